@@ -2,7 +2,7 @@
 # Installs what building and testing Quenvale needs on Debian 12, and only what is missing.
 set -euo pipefail
 
-packages=(cmake g++ make mingw-w64 wine xvfb xdotool imagemagick x11-utils
+packages=(cmake g++ make python3 mingw-w64 wine xvfb xdotool imagemagick x11-utils
           libgtest-dev libbenchmark-dev)
 i386_packages=(wine32:i386)
 
