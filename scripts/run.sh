@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The run command: installs what is missing, builds Quenvale.exe, writes two sample pictures
+# into run/ and starts Quenvale there under Wine.
+#   With a display (DISPLAY reachable): the dialog shows; press Compute, then Cancel to end.
+#   Without one: it runs on a virtual display, presses Compute, saves a screenshot as
+#   run/quenvale.png and ends.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/build.sh"
+. "$root/scripts/display.sh"
+
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$win32_dir" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+cmake --build "$win32_dir" -j "$(nproc)" --target Quenvale >/dev/null
+exe=$win32_dir/quenvale/Quenvale.exe
+
+work=$root/run
+python3 "$root/tools/make_pictures.py" "$work"
+echo "run: sample pictures in $work (QV_01.bmp, QV_02.bmp)"
+export WINEPREFIX=$win32_dir/wineprefix
+cd "$work"
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  echo "run: starting Quenvale on $DISPLAY; press Compute, then Cancel or Escape to end"
+  "$root/scripts/wine-run" "$exe"
+  exit 0
+fi
+
+trap '"$root/scripts/wine-run" --stop >/dev/null 2>&1; stop_display' EXIT
+start_display
+"$root/scripts/wine-run" --start
+"$root/scripts/wine-run" "$exe" &
+program=$!
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^Quenvale$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "run: the Quenvale dialog did not appear" >&2; exit 1; }
+sleep 0.5
+xdotool windowactivate --sync "$window" key Return
+sleep 1
+import -window root "$work/quenvale.png"
+echo "run: no display, so Quenvale ran on a virtual one; Compute was pressed and the screen saved as $work/quenvale.png"
+xdotool windowactivate --sync "$window" key Escape
+wait "$program"
