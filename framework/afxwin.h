@@ -8,3 +8,12 @@
 #include "gdi.h"
 #include "msgbox.h"
 #include "object.h"
+
+#ifdef _WIN32
+#include <tchar.h>
+
+#include "app.h"
+#include "cmdtarget.h"
+#include "dialog.h"
+#include "wnd.h"
+#endif

@@ -21,6 +21,42 @@ class CDC : public CObject {
 
   // The handle; null for an object that holds none.
   HDC GetSafeHdc() const { return m_hDC; }
+#ifdef _WIN32
+  // Draws hIcon at the system's icon size with its top-left corner at (x, y).
+  BOOL DrawIcon(int x, int y, HICON hIcon) { return ::DrawIcon(m_hDC, x, y, hIcon); }
+#endif
 
   HDC m_hDC;
 };
+
+#ifdef _WIN32
+class CWnd;
+
+// The device context for painting pWnd in answer to WM_PAINT: BeginPaint on construction,
+// EndPaint on destruction. Raises CResourceException when the system gives none.
+class CPaintDC : public CDC {
+ public:
+  explicit CPaintDC(CWnd* pWnd);
+  ~CPaintDC() override;
+  CPaintDC(const CPaintDC&) = delete;
+  CPaintDC& operator=(const CPaintDC&) = delete;
+
+  PAINTSTRUCT m_ps;
+
+ protected:
+  HWND m_hWnd;
+};
+
+// The device context of pWnd's client area (null: the screen), given back when the object
+// ends. Raises CResourceException when the system gives none.
+class CClientDC : public CDC {
+ public:
+  explicit CClientDC(CWnd* pWnd);
+  ~CClientDC() override;
+  CClientDC(const CClientDC&) = delete;
+  CClientDC& operator=(const CClientDC&) = delete;
+
+ protected:
+  HWND m_hWnd;
+};
+#endif

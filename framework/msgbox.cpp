@@ -1,10 +1,13 @@
 #include "msgbox.h"
 
+#include "app.h"
+
 #include <string>
 
 namespace {
 
-// The executable's file name without directory and extension.
+// The executable's file name without directory and extension: the caption while there is no
+// application object.
 std::wstring ModuleTitle() {
   WCHAR path[MAX_PATH];
   const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -17,7 +20,8 @@ std::wstring ModuleTitle() {
 
 }  // namespace
 
-int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
+int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp) {
   if ((nType & MB_ICONMASK) == 0) nType |= MB_ICONEXCLAMATION;
+  if (CWinApp* app = AfxGetApp()) return app->DoMessageBox(lpszText, nType, nIDHelp);
   return MessageBoxW(nullptr, lpszText, ModuleTitle().c_str(), nType);
 }

@@ -1,4 +1,35 @@
-// Placeholder until the application object exists.
-#include <windows.h>
+// Quenvale's application object: start-up runs the main dialog, and the program ends with it.
+#include "quenvaleapp.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+#include <commctrl.h>
+
+#include "quenvaledlg.h"
+
+BEGIN_MESSAGE_MAP(CQuenvaleApp, CWinApp)
+  ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
+END_MESSAGE_MAP()
+
+CQuenvaleApp::CQuenvaleApp() : CWinApp(nullptr) {}
+
+// The one application object.
+CQuenvaleApp theApp;
+
+BOOL CQuenvaleApp::InitInstance() {
+  INITCOMMONCONTROLSEX InitCtrls;
+  InitCtrls.dwSize = sizeof(InitCtrls);
+  InitCtrls.dwICC = ICC_WIN95_CLASSES;
+  InitCommonControlsEx(&InitCtrls);
+
+  CWinApp::InitInstance();
+
+  AfxEnableControlContainer();
+
+  SetRegistryKey(_T("Local AppWizard-Generated Applications"));
+
+  CQuenvaleDlg dlg;
+  m_pMainWnd = &dlg;
+  dlg.DoModal();
+
+  // The dialog has ended: leave without the application's message loop.
+  return FALSE;
+}

@@ -39,9 +39,9 @@ for _ in $(seq 100); do
 done
 [ -n "$window" ] || { echo "run: the Quenvale dialog did not appear" >&2; exit 1; }
 sleep 0.5
-xdotool windowactivate --sync "$window" key Return
+xdotool windowfocus --sync "$window" key Return
 sleep 1
 import -window root "$work/quenvale.png"
 echo "run: no display, so Quenvale ran on a virtual one; Compute was pressed and the screen saved as $work/quenvale.png"
-xdotool windowactivate --sync "$window" key Escape
+xdotool windowfocus --sync "$window" key Escape
 wait "$program"
