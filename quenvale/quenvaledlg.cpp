@@ -1,6 +1,11 @@
 // Quenvale's main dialog.
 #include "quenvaledlg.h"
 
+#include <memory>
+
+#include "greydither.h"
+#include "mydib.h"
+
 BEGIN_MESSAGE_MAP(CQuenvaleDlg, CDialog)
   ON_WM_PAINT()
   ON_WM_QUERYDRAGICON()
@@ -46,6 +51,68 @@ void CQuenvaleDlg::OnPaint() {
 // The cursor shown while the minimized window is dragged.
 HCURSOR CQuenvaleDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
+namespace {
+
+// The pictures that the Compute command can work on: two 24-bit pictures of one size whose
+// rows of 3 x width bytes are the file's rows (3 x width a multiple of 4, as at 512).
+BOOL CanCompute(const CMyDIB& first, const CMyDIB& second) {
+  const BITMAPINFOHEADER& a = first.m_pBMI->bmiHeader;
+  const BITMAPINFOHEADER& b = second.m_pBMI->bmiHeader;
+  return a.biBitCount == 24 && b.biBitCount == 24 && a.biWidth == b.biWidth &&
+         a.biHeight == b.biHeight && a.biWidth % 4 == 0;
+}
+
+}  // namespace
+
+// Compute: reads both pictures, dithers the first into the second, draws them. Whatever an
+// exception leaves behind is released on the way out: the objects are owned by unique_ptr.
 void CQuenvaleDlg::OnBnClickedOk() {
-  // Compute: reads both pictures, dithers the first into the second, draws them.
+  std::unique_ptr<CFile> pFile1(new CFile());
+  if (!pFile1->Open(_T(".\\QV_01.bmp"), 0, NULL)) {
+    AfxMessageBox(_T("QV_01.bmp File Open Error "), 0, 0);
+    return;
+  }
+  std::unique_ptr<CFile> pFile2(new CFile());
+  if (!pFile2->Open(_T(".\\QV_02.bmp"), 0, NULL)) {
+    AfxMessageBox(_T("QV_02.bmp File Open Error "), 0, 0);
+    pFile1->Close();
+    return;
+  }
+
+  std::unique_ptr<CMyDIB> pDIB1(new CMyDIB());
+  std::unique_ptr<CMyDIB> pDIB2(new CMyDIB());
+  const BOOL bRead1 = pDIB1->Read(pFile1.get());
+  const BOOL bRead2 = pDIB2->Read(pFile2.get());
+  if (!bRead1 || !bRead2 || !CanCompute(*pDIB1, *pDIB2)) {
+    pDIB1.reset();
+    pDIB2.reset();
+    pFile1->Close();
+    pFile2->Close();
+    return;
+  }
+
+  {
+    CClientDC dc(GetDlgItem(IDC_SOURCE_FRAME));
+    StretchDIBits(dc.m_hDC, 1, 1, 512, 512, 1, 1, 512, 512, pDIB1->m_pBits, pDIB1->m_pBMI,
+                  DIB_RGB_COLORS, SRCCOPY);
+  }
+
+  pDIB1->CopyRows(1);
+  pDIB2->CopyRows(1);
+  ConvertToGrey(pDIB1.get());
+  const int aryQuenvale[3][3] = {{28, 255, 57}, {142, 113, 227}, {170, 198, 85}};
+  DitherWithMatrix(pDIB1.get(), pDIB2.get(), aryQuenvale);
+  pDIB1->CopyRows(2);
+  pDIB2->CopyRows(2);
+
+  CClientDC dc(GetDlgItem(IDC_RESULT_FRAME));
+  StretchDIBits(dc.m_hDC, 1, 1, 512, 512, 1, 1, 512, 512, pDIB2->m_pBits, pDIB2->m_pBMI,
+                DIB_RGB_COLORS, SRCCOPY);
+
+  pDIB1.reset();
+  pDIB2.reset();
+  pFile1->Close();
+  pFile2->Close();
+  pFile1.reset();
+  pFile2.reset();
 }
