@@ -8,6 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/build.sh"
 . "$root/scripts/display.sh"
+. "$root/scripts/quenvale.sh"
 
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$win32_dir" -DCMAKE_BUILD_TYPE=Release \
@@ -30,18 +31,10 @@ fi
 trap '"$root/scripts/wine-run" --stop >/dev/null 2>&1; stop_display' EXIT
 start_display
 "$root/scripts/wine-run" --start
-"$root/scripts/wine-run" "$exe" &
-program=$!
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Quenvale$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "run: the Quenvale dialog did not appear" >&2; exit 1; }
-sleep 0.5
-xdotool windowfocus --sync "$window" key Return
+start_quenvale "$exe" || { echo "run: the Quenvale dialog did not appear" >&2; exit 1; }
+press_key Return
 sleep 1
 import -window root "$work/quenvale.png"
 echo "run: no display, so Quenvale ran on a virtual one; Compute was pressed and the screen saved as $work/quenvale.png"
-xdotool windowfocus --sync "$window" key Escape
-wait "$program"
+press_key Escape
+wait_quenvale_end

@@ -7,30 +7,20 @@ set -euo pipefail
 exe=$1
 expected_frame=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/scripts/quenvale.sh"
 work=${QUENVALE_E2E_DIR:-$(mktemp -d)}
-program=
 cleanup() {
-  [ -n "$program" ] && kill "$program" 2>/dev/null
+  [ -n "$quenvale_pid" ] && kill "$quenvale_pid" 2>/dev/null
   [ -n "${QUENVALE_E2E_DIR:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 
 python3 "$root/tools/make_pictures.py" "$work"
 cd "$work"
-"$root/scripts/wine-run" "$exe" &
-program=$!
-
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Quenvale$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "FAIL: the dialog did not appear"; exit 1; }
-sleep 0.5
-xdotool windowfocus --sync "$window" key Return
+start_quenvale "$exe" || { echo "FAIL: the dialog did not appear"; exit 1; }
+press_key Return
 sleep 1
 import -window root screen.png
-cp screen.png "${QUENVALE_SCREENSHOT:-/dev/null}" 2>/dev/null || true
 
 read -r x y width height < <("$root/scripts/wine-run" "$expected_frame" expected.bmp | tr -d "\r")
 echo "right frame: ${width}x${height} at $x,$y"
@@ -46,12 +36,6 @@ echo "pixels drawn: $drawn; of them, differing from the expected dither: $differ
 [ "$drawn" -ge $((510 * (height - 2))) ] || { echo "FAIL: GDI draws too little of the frame"; exit 1; }
 [ "$differing" = "0" ] || { echo "FAIL: the right frame does not show the expected dither"; exit 1; }
 
-xdotool windowfocus --sync "$window" key Escape
-for _ in $(seq 50); do
-  kill -0 "$program" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$program" 2>/dev/null; then echo "FAIL: Escape did not end the program"; exit 1; fi
-wait "$program" || true
-program=
+press_key Escape
+wait_quenvale_end || { echo "FAIL: Escape did not end the program"; exit 1; }
 echo "PASS"
