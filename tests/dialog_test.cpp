@@ -4,6 +4,7 @@
 
 #include "quenvaleapp.h"
 #include "quenvaledlg.h"
+#include "bmpfixture.h"
 #include "windowdriver.h"
 
 #include <functional>
@@ -191,6 +192,15 @@ TEST_F(QuenvaleDialog, ComputeKeepsItOpenAndCancelOrEscapeEndIt) {
       {"Cancel", [](HWND hWnd) { driver::Click(hWnd, IDCANCEL); }},
       {"Escape", [](HWND) { driver::PressKey(VK_ESCAPE); }},
   };
+  // Compute finds two pictures in the current directory, so it runs through without a box.
+  fixture::ScratchDir dir;
+  fixture::Bmp picture;
+  picture.width = picture.height = 512;
+  dir.Write("QV_01.bmp", fixture::Encode(picture));
+  dir.Write("QV_02.bmp", fixture::Encode(picture));
+  WCHAR previous[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(dir.path().wstring().c_str()));
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.name);
     CQuenvaleDlg dlg;
@@ -217,6 +227,7 @@ TEST_F(QuenvaleDialog, ComputeKeepsItOpenAndCancelOrEscapeEndIt) {
     EXPECT_EQ(IDCANCEL, RunModal(dlg, script));
     EXPECT_EQ(nullptr, theApp.m_pMainWnd) << "the main window was not cleared with its window";
   }
+  SetCurrentDirectoryW(previous);
 }
 
 TEST_F(QuenvaleDialog, FrameWithTheHigherIdIsOnTheLeft) {

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <utility>
@@ -168,6 +172,135 @@ inline void PressKey(UINT vk, UINT down = WM_KEYDOWN, UINT up = WM_KEYUP) {
   if (target == nullptr) target = GetActiveWindow();
   PostMessageW(target, down, vk, 1);
   PostMessageW(target, up, vk, 0xC0000001);
+}
+
+// Pixels of a window's client area or of a canvas: 32 bits each (B, G, R, unused), top row
+// first.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> bgrx;
+};
+
+// A memory device context that draws into a 32-bit top-down DIB section of its own.
+class Canvas {
+ public:
+  Canvas(int width, int height) : width_(width), height_(height) {
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_),
+                               nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~Canvas() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  HDC dc() const { return dc_; }
+  // Copies pixels of the canvas's size into it.
+  void Put(const Pixels& pixels) {
+    GdiFlush();
+    if (bits_ != nullptr && pixels.width == width_ && pixels.height == height_)
+      std::copy(pixels.bgrx.begin(), pixels.bgrx.end(), bits_);
+  }
+  // What the canvas holds once GDI has finished drawing into it.
+  Pixels Read() const {
+    GdiFlush();
+    Pixels pixels{width_, height_, {}};
+    if (bits_ != nullptr) pixels.bgrx.assign(bits_, bits_ + std::size_t(width_) * height_);
+    return pixels;
+  }
+
+ private:
+  int width_;
+  int height_;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  uint32_t* bits_ = nullptr;
+};
+
+// What the client area of hWnd shows, copied from its device context. The window must be
+// visible and not covered.
+inline Pixels ReadClient(HWND hWnd) {
+  RECT client = {};
+  GetClientRect(hWnd, &client);
+  Canvas canvas(client.right, client.bottom);
+  HDC dc = GetDC(hWnd);
+  BitBlt(canvas.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+  ReleaseDC(hWnd, dc);
+  return canvas.Read();
+}
+
+// Passes when both hold the same colours (the unused byte aside); else tells how many pixels
+// differ and shows the first of them.
+inline ::testing::AssertionResult SamePixels(const Pixels& expected, const Pixels& actual) {
+  if (expected.width != actual.width || expected.height != actual.height)
+    return ::testing::AssertionFailure() << "size " << actual.width << " x " << actual.height
+                                         << ", expected " << expected.width << " x "
+                                         << expected.height;
+  std::size_t differing = 0, first = 0;
+  for (std::size_t i = 0; i < expected.bgrx.size(); ++i) {
+    if (((expected.bgrx[i] ^ actual.bgrx[i]) & 0xFFFFFF) == 0) continue;
+    if (differing++ == 0) first = i;
+  }
+  if (differing == 0) return ::testing::AssertionSuccess();
+  char at[96];
+  std::snprintf(at, sizeof at, "first at x %d, y %d: 0x%06X, expected 0x%06X",
+                static_cast<int>(first % expected.width), static_cast<int>(first / expected.width),
+                actual.bgrx[first] & 0xFFFFFF, expected.bgrx[first] & 0xFFFFFF);
+  return ::testing::AssertionFailure() << differing << " of " << expected.bgrx.size()
+                                       << " pixels differ; " << at;
+}
+
+// Counts the dialog-class windows (message boxes among them) that this thread creates while
+// the counter exists, whether or not they are ever shown.
+class DialogCounter {
+ public:
+  DialogCounter() {
+    current_ = this;
+    hook_ = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+  }
+  ~DialogCounter() {
+    UnhookWindowsHookEx(hook_);
+    current_ = nullptr;
+  }
+  DialogCounter(const DialogCounter&) = delete;
+  DialogCounter& operator=(const DialogCounter&) = delete;
+
+  int count() const { return count_; }
+  void Reset() { count_ = 0; }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND && current_ != nullptr) {
+      // The class comes as the dialog atom or as its name.
+      LPCWSTR cls = reinterpret_cast<const CBT_CREATEWNDW*>(lParam)->lpcs->lpszClass;
+      const bool dialog = IS_INTRESOURCE(cls) ? LOWORD(reinterpret_cast<ULONG_PTR>(cls)) == 0x8002
+                                              : std::wcscmp(cls, L"#32770") == 0;
+      if (dialog) ++current_->count_;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static inline DialogCounter* current_ = nullptr;
+  HHOOK hook_;
+  int count_ = 0;
+};
+
+// The ids of the buttons that a window shows, in their order.
+inline std::vector<int> ShownButtonIds(HWND hWnd) {
+  std::vector<int> ids;
+  for (HWND child = GetWindow(hWnd, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (ClassName(child) == L"Button" && IsWindowVisible(child)) ids.push_back(GetDlgCtrlID(child));
+  }
+  return ids;
 }
 
 }  // namespace driver
