@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "bmpfixture.h"
+#include "livebytes.h"
 #include "quenvaleapp.h"
 #include "quenvaledlg.h"
 #include "windowdriver.h"
@@ -15,43 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <malloc.h>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::size_t liveBytes = 0;
-
-void* Allocate(std::size_t size) {
-  for (;;) {
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-      liveBytes += _msize(p);
-      return p;
-    }
-    std::new_handler handler = std::get_new_handler();
-    if (handler == nullptr) throw std::bad_alloc();
-    handler();
-  }
-}
-
-void Release(void* p) {
-  if (p == nullptr) return;
-  liveBytes -= _msize(p);
-  std::free(p);
-}
-
-}  // namespace
-
-// Every new and delete of this test program goes through the counter.
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
 namespace {
 
@@ -223,7 +190,7 @@ class ComputeCommand : public ::testing::Test {
     dialogs_.Reset();
     leftBefore_ = driver::ReadClient(Frame(IDC_SOURCE_FRAME));
     rightBefore_ = driver::ReadClient(Frame(IDC_RESULT_FRAME));
-    bytesBefore_ = liveBytes;
+    bytesBefore_ = livebytes::Count();
     driver::Click(dlg_.m_hWnd, IDOK);
   }
 
@@ -231,14 +198,14 @@ class ComputeCommand : public ::testing::Test {
   // leaves allocated is the test's, not the command's.
   template <typename Step>
   void WhileTheBoxShows(Step step) {
-    const std::size_t start = liveBytes;
+    const std::size_t start = livebytes::Count();
     step();
-    bytesBefore_ += liveBytes - start;
+    bytesBefore_ += livebytes::Count() - start;
   }
 
   // After a press has ended, before the test allocates anything: the memory is back.
   void ExpectMemoryBack(const char* what) {
-    EXPECT_EQ(bytesBefore_, liveBytes) << what << ": bytes still allocated, or freed";
+    EXPECT_EQ(bytesBefore_, livebytes::Count()) << what << ": bytes still allocated, or freed";
   }
 
   // After a press has ended: the input files that exist are open no more, and the dialog is

@@ -3,44 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "bmpfixture.h"
+#include "livebytes.h"
 #include "mydib.h"
 
 #include <cstdlib>
-#include <malloc.h>
 #include <new>
 #include <vector>
-
-namespace {
-
-std::size_t liveBytes = 0;
-
-void* Allocate(std::size_t size) {
-  for (;;) {
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-      liveBytes += _msize(p);
-      return p;
-    }
-    std::new_handler handler = std::get_new_handler();
-    if (handler == nullptr) throw std::bad_alloc();
-    handler();
-  }
-}
-
-void Release(void* p) {
-  if (p == nullptr) return;
-  liveBytes -= _msize(p);
-  std::free(p);
-}
-
-}  // namespace
-
-// Every new and delete of this test program goes through the counter.
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
 namespace {
 
@@ -89,9 +57,9 @@ TEST_F(OutOfMemory, APixelBlockTooLargeForTheProcessLeavesOnlyTheHeaderBlock) {
   EXPECT_EQ(nullptr, dib_->m_pBits);
   EXPECT_EQ(nullptr, dib_->m_pWorkBits);
   e->Delete();
-  const std::size_t held = liveBytes;
+  const std::size_t held = livebytes::Count();
   delete dib_;
-  EXPECT_EQ(40u + sizeof(CMyDIB), held - liveBytes)
+  EXPECT_EQ(40u + sizeof(CMyDIB), held - livebytes::Count())
       << "deleting the object releases its header block and itself";
 }
 
@@ -113,9 +81,9 @@ TEST_F(OutOfMemory, AWorkingBlockThatCannotBeHadLeavesTheFirstTwoBlocks) {
   EXPECT_NE(nullptr, dib_->m_pBits);
   EXPECT_EQ(nullptr, dib_->m_pWorkBits);
   e->Delete();
-  const std::size_t held = liveBytes;
+  const std::size_t held = livebytes::Count();
   delete dib_;
-  EXPECT_EQ(40u + std::size_t{12288} * height + sizeof(CMyDIB), held - liveBytes)
+  EXPECT_EQ(40u + std::size_t{12288} * height + sizeof(CMyDIB), held - livebytes::Count())
       << "deleting the object releases both blocks and itself";
   for (void* p : ballast) std::free(p);
 }
