@@ -156,13 +156,7 @@ class ComputeCommand : public ::testing::Test {
   }
 
   // Runs the dialog as the application's main window while script drives it.
-  INT_PTR RunModal(Script& script) {
-    theApp.m_pMainWnd = &dlg_;
-    script.Start();
-    const INT_PTR result = dlg_.DoModal();
-    EXPECT_TRUE(script.Finished()) << "the dialog ended before its script did";
-    return result;
-  }
+  INT_PTR RunModal(Script& script) { return driver::RunModal(dlg_, script, &theApp); }
 
   // Waits for the dialog to show. The framework then makes, once, the frames' window objects
   // that it keeps while the window lives: they are not the command's.

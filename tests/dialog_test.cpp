@@ -14,6 +14,7 @@
 namespace {
 
 using driver::Script;
+using driver::Shown;
 
 // The dialog with its icon in reach of the tests.
 class OpenQuenvaleDlg : public CQuenvaleDlg {
@@ -130,15 +131,7 @@ class QuenvaleDialog : public ::testing::Test {
 
   // Runs dlg modally as the application's main window while script drives it.
   static INT_PTR RunModal(CDialog& dlg, Script& script) {
-    theApp.m_pMainWnd = &dlg;
-    script.Start();
-    const INT_PTR result = dlg.DoModal();
-    EXPECT_TRUE(script.Finished()) << "the dialog ended before its script did";
-    return result;
-  }
-
-  static std::function<bool()> Shown(const CWnd& dlg) {
-    return [&dlg] { return dlg.m_hWnd != nullptr && IsWindowVisible(dlg.m_hWnd); };
+    return driver::RunModal(dlg, script, &theApp);
   }
 };
 

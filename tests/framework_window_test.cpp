@@ -15,6 +15,7 @@
 namespace {
 
 using driver::Script;
+using driver::Shown;
 
 constexpr UINT kTemplate = 200;
 constexpr UINT kShared = 40100;    // in the derived and the base dialog's maps
@@ -119,14 +120,7 @@ class FrameworkWindows : public ::testing::Test {
   void TearDown() override { theTestApp.m_pMainWnd = nullptr; }
 
   static INT_PTR RunModal(CDialog& dlg, Script& script, bool asMainWindow = true) {
-    if (asMainWindow) theTestApp.m_pMainWnd = &dlg;
-    script.Start();
-    const INT_PTR result = dlg.DoModal();
-    EXPECT_TRUE(script.Finished()) << "the dialog ended before its script did";
-    return result;
-  }
-  static std::function<bool()> Shown(const CWnd& dlg) {
-    return [&dlg] { return dlg.m_hWnd != nullptr && IsWindowVisible(dlg.m_hWnd); };
+    return driver::RunModal(dlg, script, asMainWindow ? &theTestApp : nullptr);
   }
 };
 

@@ -94,11 +94,7 @@ class QuenvaleHelp : public ::testing::Test {
   }
 
   static INT_PTR RunModal(CDialog& dlg, Script& script) {
-    theApp.m_pMainWnd = &dlg;
-    script.Start();
-    const INT_PTR result = dlg.DoModal();
-    EXPECT_TRUE(script.Finished()) << "the dialog ended before its script did";
-    return result;
+    return driver::RunModal(dlg, script, &theApp);
   }
 };
 

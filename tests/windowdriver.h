@@ -3,7 +3,7 @@
 // boxes). Steps post clicks and keys and look at windows; they never block.
 #pragma once
 
-#include <windows.h>
+#include <afxwin.h>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +102,21 @@ class Script {
   std::size_t next_ = 0;
   std::vector<Step> steps_;
 };
+
+// Runs dlg modally while script drives it, as app's main window when app is given; the script
+// must have run to its end by the time the dialog ends.
+inline INT_PTR RunModal(CDialog& dlg, Script& script, CWinApp* app) {
+  if (app != nullptr) app->m_pMainWnd = &dlg;
+  script.Start();
+  const INT_PTR result = dlg.DoModal();
+  EXPECT_TRUE(script.Finished()) << "the dialog ended before its script did";
+  return result;
+}
+
+// True once dlg's window exists and shows.
+inline std::function<bool()> Shown(const CWnd& dlg) {
+  return [&dlg] { return dlg.m_hWnd != nullptr && IsWindowVisible(dlg.m_hWnd); };
+}
 
 inline std::wstring WindowText(HWND hWnd) {
   wchar_t text[512] = L"";
