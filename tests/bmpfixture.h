@@ -1,7 +1,7 @@
 // Test pictures: BMP files built in memory, written to a scratch directory of the test's own.
 #pragma once
 
-#include <windows.h>
+#include "mydib.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -111,5 +111,13 @@ class ScratchDir {
   }
   std::filesystem::path path_;
 };
+
+// Writes bmp into dir and reads it into dib through CFile, as the program reads its pictures;
+// FALSE when the file does not open or the picture is not read.
+inline BOOL ReadPicture(const ScratchDir& dir, const Bmp& bmp, CMyDIB* dib) {
+  const std::filesystem::path path = dir.Write("picture.bmp", Encode(bmp));
+  CFile file;
+  return file.Open(path.wstring().c_str(), CFile::modeRead) && dib->Read(&file);
+}
 
 }  // namespace fixture

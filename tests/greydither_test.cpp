@@ -106,10 +106,7 @@ class FilePicture {
     bmp.width = width;
     bmp.height = height;
     bmp.pixels = filePixels;
-    const auto path = dir_.Write("picture.bmp", fixture::Encode(bmp));
-    CFile file;
-    EXPECT_TRUE(file.Open(path.wstring().c_str(), CFile::modeRead));
-    EXPECT_TRUE(dib.Read(&file));
+    EXPECT_TRUE(fixture::ReadPicture(dir_, bmp, &dib));
     dib.CopyRows(1);
   }
   CMyDIB dib;

@@ -12,10 +12,7 @@ class DrawArgs : public ::testing::Test {
   void SetUp() override {
     g_nativeStretch = {};
     fixture::Bmp bmp;
-    const auto path = dir_.Write("image.bmp", fixture::Encode(bmp));
-    CFile file;
-    ASSERT_TRUE(file.Open(path.wstring().c_str(), CFile::modeRead));
-    ASSERT_TRUE(dib_.Read(&file));
+    ASSERT_TRUE(fixture::ReadPicture(dir_, bmp, &dib_));
     dc_.m_hDC = reinterpret_cast<HDC>(0x1234);
   }
 

@@ -62,10 +62,7 @@ class DrawGdi : public ::testing::Test {
         bmp.pixels[at + 1] = static_cast<uint8_t>(y);
         bmp.pixels[at + 2] = 0x80;
       }
-    const auto path = dir_.Write("image.bmp", fixture::Encode(bmp));
-    CFile file;
-    ASSERT_TRUE(file.Open(path.wstring().c_str(), CFile::modeRead));
-    ASSERT_TRUE(dib_.Read(&file));
+    ASSERT_TRUE(fixture::ReadPicture(dir_, bmp, &dib_));
   }
 
   static uint32_t Colour(int x, int y) { return 0x800000u | (y << 8) | x; }

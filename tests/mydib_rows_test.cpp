@@ -16,10 +16,7 @@ class Image {
     fixture::Bmp bmp;
     bmp.width = width;
     bmp.height = height;
-    const auto path = dir_.Write("image.bmp", fixture::Encode(bmp));
-    CFile file;
-    EXPECT_TRUE(file.Open(path.wstring().c_str(), CFile::modeRead));
-    EXPECT_TRUE(dib.Read(&file));
+    EXPECT_TRUE(fixture::ReadPicture(dir_, bmp, &dib));
     size = fixture::Stride(24, width) * static_cast<std::size_t>(height);
     std::memset(dib.m_pWorkBits, 0xEE, size);
   }
@@ -135,11 +132,8 @@ TEST(CopyRows, AnImageWithoutItsBlocksOrOfFewerBitsIsLeftAlone) {
   bmp.height = 4;
   bmp.bitCount = 8;
   bmp.colours = 256;
-  const auto path = dir.Write("indexed.bmp", fixture::Encode(bmp));
-  CFile file;
-  ASSERT_TRUE(file.Open(path.wstring().c_str(), CFile::modeRead));
   CMyDIB indexed;
-  ASSERT_TRUE(indexed.Read(&file));
+  ASSERT_TRUE(fixture::ReadPicture(dir, bmp, &indexed));
   const Bytes bits(indexed.m_pBits, indexed.m_pBits + 32);
   EXPECT_TRUE(indexed.CopyRows(1));
   EXPECT_TRUE(indexed.CopyRows(2));
