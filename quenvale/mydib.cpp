@@ -1,7 +1,5 @@
 #include "mydib.h"
 
-#include <emmintrin.h>
-
 #include <cstdint>
 #include <cstring>
 
@@ -17,49 +15,19 @@ int ColourCount(WORD bitCount) {
   }
 }
 
-// The pictures this reader takes: uncompressed, a header of at least 40 bytes, no negative
-// size, and rows and pixel data whose sizes fit in 32 bits.
-bool IsReadable(const BITMAPINFOHEADER& header) {
-  if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biCompression != BI_RGB) return false;
+// Sizes a read can hold: no negative width or height, and a row length and a pixel size that
+// fit in 32 bits.
+bool FitsInBlocks(const BITMAPINFOHEADER& header) {
   if (header.biWidth < 0 || header.biHeight < 0) return false;
   if (int64_t{header.biBitCount} * header.biWidth + 7 > INT32_MAX) return false;
-  return uint64_t{DibStride(header)} * static_cast<uint64_t>(header.biHeight) <= UINT32_MAX;
+  return DibPixelSize(header) <= UINT32_MAX;
 }
 
-// Row copies of pictures at least this large bypass the caches: the copy would push out more
-// than the next step could find there again.
-constexpr std::size_t kStreamingCopy = 16u << 20;
-
-// Copies n bytes from the end down, with stores that go straight to memory. CopyRows reads its
-// source rows bottom-up, so copying each row from its end makes the whole read one descending
-// run, which the processor's prefetching follows; rows copied from their start would break it
-// up into short runs. Each 64 bytes are loaded before the 64 above them are stored: blocks
-// that lie a few bytes apart modulo 4 KB would otherwise make loads wait on the stores just
-// made (the processor matches them by their low address bits).
-void StreamRowDown(BYTE* destination, const BYTE* source, std::size_t n) {
-  const std::size_t tail = reinterpret_cast<uintptr_t>(destination + n) & 15;
-  if (n < 128 + tail) {
-    std::memcpy(destination, source, n);
-    return;
-  }
-  std::size_t end = n - tail;
-  std::memcpy(destination + end, source + end, tail);
-  auto load = [source](std::size_t at, __m128i* v) {
-    for (int k = 0; k < 4; ++k)
-      v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at - 16 * (k + 1)));
-  };
-  __m128i v[4], next[4];
-  load(end, v);
-  for (; end >= 128; end -= 64) {
-    load(end - 64, next);
-    for (int k = 0; k < 4; ++k)
-      _mm_stream_si128(reinterpret_cast<__m128i*>(destination + end - 16 * (k + 1)), v[k]);
-    for (int k = 0; k < 4; ++k) v[k] = next[k];
-  }
-  for (int k = 0; k < 4; ++k)
-    _mm_stream_si128(reinterpret_cast<__m128i*>(destination + end - 16 * (k + 1)), v[k]);
-  end -= 64;
-  std::memcpy(destination, source, end);
+// The pictures this reader takes: uncompressed, a header of at least 40 bytes, and sizes that
+// fit in its blocks.
+bool IsReadable(const BITMAPINFOHEADER& header) {
+  return header.biSize >= sizeof(BITMAPINFOHEADER) && header.biCompression == BI_RGB &&
+         FitsInBlocks(header);
 }
 
 void ReleaseHeader(BITMAPINFO*& info) {
@@ -69,16 +37,20 @@ void ReleaseHeader(BITMAPINFO*& info) {
 
 }  // namespace
 
-DWORD DibStride(const BITMAPINFOHEADER& header) {
-  const int32_t t = (header.biBitCount * header.biWidth + 7) / 8;
-  return (static_cast<DWORD>(t) + 3) / 4 * 4;
+uint64_t DibStride(const BITMAPINFOHEADER& header) {
+  const int64_t t = (int64_t{header.biBitCount} * header.biWidth + 7) / 8;
+  return t <= 0 ? 0 : (uint64_t(t) + 3) / 4 * 4;
+}
+
+uint64_t DibPixelSize(const BITMAPINFOHEADER& header) {
+  return header.biHeight <= 0 ? 0 : DibStride(header) * uint64_t(header.biHeight);
 }
 
 BOOL HoldsWorkingCopy(const CMyDIB& dib) {
   if (dib.m_pBMI == nullptr || dib.m_pBits == nullptr || dib.m_pWorkBits == nullptr) return FALSE;
   const BITMAPINFOHEADER& header = dib.m_pBMI->bmiHeader;
-  return header.biWidth >= 0 && header.biHeight >= 0 &&
-         uint64_t{DibStride(header)} >= 3 * uint64_t(header.biWidth);
+  return FitsInBlocks(header) && header.biWidth > 0 && header.biHeight > 0 &&
+         DibStride(header) >= 3 * uint64_t(header.biWidth);
 }
 
 CMyDIB::CMyDIB() : m_pBMI(nullptr), m_pBits(nullptr), m_pWorkBits(nullptr) {}
@@ -117,7 +89,7 @@ BOOL CMyDIB::Read(CFile* pFile) {
     return FALSE;
   }
 
-  const DWORD pixelSize = DibStride(bmBIH) * static_cast<DWORD>(bmBIH.biHeight);
+  const DWORD pixelSize = static_cast<DWORD>(DibPixelSize(bmBIH));
   m_pBits = new BYTE[pixelSize];
   m_pWorkBits = new BYTE[pixelSize];
   pFile->Seek(static_cast<LONGLONG>(start + bmBFH.bfOffBits), CFile::begin);
@@ -129,24 +101,13 @@ BOOL CMyDIB::Read(CFile* pFile) {
   return FALSE;
 }
 
-// 32-bit Windows keeps the stack only 4-byte aligned; the vector code wants 16.
-#if defined(__i386__)
-__attribute__((force_align_arg_pointer))
-#endif
 BOOL CMyDIB::CopyRows(int nDirection) {
   if ((nDirection != 1 && nDirection != 2) || !HoldsWorkingCopy(*this)) return TRUE;
   const BYTE* source = nDirection == 1 ? m_pBits : m_pWorkBits;
   BYTE* destination = nDirection == 1 ? m_pWorkBits : m_pBits;
   const std::size_t row = 3 * static_cast<std::size_t>(m_pBMI->bmiHeader.biWidth);
-  const LONG height = m_pBMI->bmiHeader.biHeight;
-  if (row * static_cast<std::size_t>(height) < kStreamingCopy) {
-    for (LONG y = height - 1, r = 0; y >= 0; --y, ++r)
-      std::memcpy(destination + r * row, source + y * row, row);
-    return TRUE;
-  }
-  for (LONG y = height - 1, r = 0; y >= 0; --y, ++r)
-    StreamRowDown(destination + r * row, source + y * row, row);
-  _mm_sfence();  // the streamed stores are in memory before anyone reads the rows
+  for (LONG y = m_pBMI->bmiHeader.biHeight - 1, r = 0; y >= 0; --y, ++r)
+    std::memcpy(destination + r * row, source + y * row, row);
   return TRUE;
 }
 

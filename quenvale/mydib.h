@@ -3,6 +3,8 @@
 
 #include <afxwin.h>
 
+#include <cstdint>
+
 class CMyDIB : public CObject {
  public:
   CMyDIB();
@@ -24,9 +26,18 @@ class CMyDIB : public CObject {
   BYTE* m_pWorkBits;      // working copy: top row first, rows of 3 x width bytes
 };
 
-// The file-order row length in bytes of a picture with this header.
-DWORD DibStride(const BITMAPINFOHEADER& header);
+// The file-order row length in bytes of a picture with this header: bits per pixel x width
+// brought up to whole bytes, and those up to a multiple of 4. Computed in 64 bits, so it holds
+// for every header; 0 for a negative width.
+uint64_t DibStride(const BITMAPINFOHEADER& header);
 
-// TRUE when dib holds all its blocks and they are large enough for a working copy of
-// 3 x width x height bytes: the picture has at least 24 bits per pixel.
+// The size of each of the two pixel blocks for this header, stride x height; 0 for a negative
+// height.
+uint64_t DibPixelSize(const BITMAPINFOHEADER& header);
+
+// TRUE when dib's header describes a picture that a read can hold (no negative size, a row and
+// a pixel size within 32 bits), with pixels (width and height above 0) and rows of at least
+// 3 x width bytes, and dib holds all three blocks. The blocks are taken to have the pixel size
+// that the header gives, as Read allocates them: whoever fills the blocks otherwise must
+// allocate that size.
 BOOL HoldsWorkingCopy(const CMyDIB& dib);

@@ -51,19 +51,6 @@ void CQuenvaleDlg::OnPaint() {
 // The cursor shown while the minimized window is dragged.
 HCURSOR CQuenvaleDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
-namespace {
-
-// The pictures that the Compute command can work on: two 24-bit pictures of one size whose
-// rows of 3 x width bytes are the file's rows (3 x width a multiple of 4, as at 512).
-BOOL CanCompute(const CMyDIB& first, const CMyDIB& second) {
-  const BITMAPINFOHEADER& a = first.m_pBMI->bmiHeader;
-  const BITMAPINFOHEADER& b = second.m_pBMI->bmiHeader;
-  return a.biBitCount == 24 && b.biBitCount == 24 && a.biWidth == b.biWidth &&
-         a.biHeight == b.biHeight && a.biWidth % 4 == 0;
-}
-
-}  // namespace
-
 // Compute: reads both pictures, dithers the first into the second, draws them. Whatever an
 // exception leaves behind is released on the way out: the objects are owned by unique_ptr.
 void CQuenvaleDlg::OnBnClickedOk() {

@@ -439,6 +439,8 @@ TEST_F(ComputeCommand, LeavesPicturesItCannotWorkOnUndrawnWithoutAMessage) {
       {"widths differ", encode(508, 512, 24), canvas},
       {"both 510 wide: rows of 3 x width bytes are not the file's",
        fixture::Encode(SourcePicture(510, 512)), fixture::Encode(CanvasPicture(510, 512))},
+      // Headers only: 2^31 - 1 empty rows, which the steps must not walk.
+      {"both 0 wide and 2^31 - 1 high", encode(0, INT32_MAX, 24), encode(0, INT32_MAX, 24)},
   };
   Script script;
   script.WaitFor(Shown()).Do([&] { ShowWholeDrawings(); });

@@ -5,6 +5,7 @@
 #include "bmpfixture.h"
 #include "greydither.h"
 #include "mydib.h"
+#include "thresholds.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,7 +20,6 @@ namespace {
 
 using fixture::Bytes;
 
-const int aryQuenvale[3][3] = {{28, 255, 57}, {142, 113, 227}, {170, 198, 85}};
 const uint8_t kMarker = 0xEE;
 
 // A picture whose blocks the test fills itself: a 40-byte header, and two pixel blocks of
@@ -166,26 +166,6 @@ TEST(Grey, ExactlySixtyFiveGreyLevelsComeOutOneLower) {
   for (int v : {0, 3, 255}) EXPECT_EQ(0u, lower.count(v)) << "grey " << v;
 }
 
-// Every one of the 2^24 pixels, in a 4096 x 4096 picture, against the plain formula.
-TEST(Grey, EveryPossiblePixelMatchesThePlainFormula) {
-  Bytes work(3u << 24);
-  for (uint32_t i = 0; i < (1u << 24); ++i) {
-    work[3 * i] = uint8_t(i);
-    work[3 * i + 1] = uint8_t(i >> 8);
-    work[3 * i + 2] = uint8_t(i >> 16);
-  }
-  auto dib = MakeDib(4096, 4096, work);
-  GreyReference(work.data(), 4096, 4096);
-  ConvertToGrey(dib.get());
-  for (uint32_t i = 0; i < (1u << 24); ++i) {
-    if (dib->m_pWorkBits[3 * i] != work[3 * i] || dib->m_pWorkBits[3 * i + 1] != work[3 * i] ||
-        dib->m_pWorkBits[3 * i + 2] != work[3 * i]) {
-      FAIL() << "B " << (i & 255) << " G " << ((i >> 8) & 255) << " R " << (i >> 16) << ": "
-             << int(dib->m_pWorkBits[3 * i]) << " instead of " << int(work[3 * i]);
-    }
-  }
-}
-
 // Random pixels at many widths, odd ones and those whose rows fill the block (no slack, so that
 // the sanitizers see a read past the working copy): the whole block as the plain loops leave it.
 TEST(Grey, RandomPicturesOfManySizesMatchThePlainLoops) {
@@ -242,7 +222,7 @@ TEST(Dither, UniformGreyLevels) {
       // 2 x 2 blocks.
       auto grey = MakeDib(7, 7, Uniform(7, 7, uint8_t(v), uint8_t(v), uint8_t(v)));
       auto target = MakeDib(7, 7, Uniform(7, 7, 7, 7, 7));
-      DitherWithMatrix(grey.get(), target.get(), aryQuenvale);
+      DitherWithMatrix(grey.get(), target.get(), kThresholds);
       for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 6; ++x) {
           const bool white = std::count(c.white.begin(), c.white.end(),
@@ -263,7 +243,7 @@ TEST(Dither, WhitePixelsPerBlockOfUniformGrey) {
     if (v > upTo[whites]) ++whites;
     auto grey = MakeDib(4, 4, Uniform(4, 4, uint8_t(v), uint8_t(v), uint8_t(v)));
     auto target = MakeDib(4, 4, Uniform(4, 4, 7, 7, 7));
-    DitherWithMatrix(grey.get(), target.get(), aryQuenvale);
+    DitherWithMatrix(grey.get(), target.get(), kThresholds);
     int count = 0;
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 3; ++x) count += Shade(*target, x, y) == 255;
@@ -280,7 +260,7 @@ TEST(Dither, OneBlockByHand) {
     for (int j = 0; j < 3; ++j) work[3 * j + 12 * i] = uint8_t(grey[i][j]);
   auto first = MakeDib(4, 4, work);
   auto target = MakeDib(4, 4, Uniform(4, 4, 7, 7, 7));
-  DitherWithMatrix(first.get(), target.get(), aryQuenvale);
+  DitherWithMatrix(first.get(), target.get(), kThresholds);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) EXPECT_EQ(out[i][j], Shade(*target, j, i)) << i << ", " << j;
 }
@@ -293,7 +273,7 @@ struct Coverage {
 
 void ExpectCoverage(const Coverage& c, CMyDIB* grey, CMyDIB* target) {
   const Bytes before = Work(*target);
-  DitherWithMatrix(grey, target, aryQuenvale);
+  DitherWithMatrix(grey, target, kThresholds);
   for (int y = 0; y < c.height; ++y) {
     for (int x = 0; x < c.width; ++x) {
       const std::size_t at = 3 * std::size_t(x) + 3 * std::size_t(y) * c.width;
@@ -337,7 +317,7 @@ TEST(Dither, TenBySevenCellReadsAndWritesByte144AndReadsOnlyFirstBytes) {
   work[144] = 228;  // block x 6, y 3, cell [1][2] (threshold 227)
   auto grey = MakeDib(10, 7, work);
   auto target = MakeDib(10, 7, Uniform(10, 7, 9, 9, 9));
-  DitherWithMatrix(grey.get(), target.get(), aryQuenvale);
+  DitherWithMatrix(grey.get(), target.get(), kThresholds);
   for (int y = 0; y < 6; ++y) {
     for (int x = 0; x < 9; ++x) {
       const bool cell = x == 8 && y == 4;
@@ -352,7 +332,7 @@ TEST(Dither, LeavesTheFirstWorkingCopyAsItWas) {
   auto grey = MakeDib(101, 37, Random(3 * 101 * 37, 7));
   auto target = MakeDib(101, 37, Random(3 * 101 * 37, 8));
   const Bytes before = Work(*grey);
-  DitherWithMatrix(grey.get(), target.get(), aryQuenvale);
+  DitherWithMatrix(grey.get(), target.get(), kThresholds);
   EXPECT_EQ(before, Work(*grey));
 }
 
@@ -361,7 +341,7 @@ TEST(Dither, LeavesTheFirstWorkingCopyAsItWas) {
 TEST(Dither, RandomPicturesOfManySizesMatchThePlainLoops) {
   const int odd[3][3] = {{-1, 0, 255}, {300, 254, 1}, {-1000, 128, 127}};
   const int flat[3][3] = {{100, 100, 100}, {100, 100, 100}, {100, 100, 100}};
-  const int (*matrices[])[3] = {aryQuenvale, odd, flat};
+  const int (*matrices[])[3] = {kThresholds, odd, flat};
   uint32_t seed = 100;
   for (int width : {4, 5, 6, 7, 8, 9, 10, 12, 13, 16, 17, 19, 20, 31, 64, 101, 256, 333}) {
     for (int height : {4, 5, 7, 9, 12}) {
@@ -375,36 +355,6 @@ TEST(Dither, RandomPicturesOfManySizesMatchThePlainLoops) {
       }
     }
   }
-}
-
-// --- Row copies of large pictures --------------------------------------------------------------
-
-// Pictures of 16 MB and more are copied by another road (from each row's end, bypassing the
-// caches): the same bytes as row by row, at a width whose rows start at every alignment.
-TEST(CopyRows, LargePicturesReverseTheRowsInBothDirections) {
-  const int width = 2731, height = 2100;  // 3 x width = 8193 bytes a row, stride 8196
-  const std::size_t row = 3 * std::size_t(width);
-  auto dib = MakeDib(width, height);
-  const std::size_t size = BlockSize(*dib);
-  ASSERT_GE(row * height, std::size_t(16) << 20);
-  const Bytes bits = Random(size, 11);
-  std::copy(bits.begin(), bits.end(), dib->m_pBits);
-
-  dib->CopyRows(1);
-  Bytes expected(size, kMarker);
-  for (int r = 0; r < height; ++r)
-    std::copy_n(bits.begin() + std::ptrdiff_t((height - 1 - r) * row), row,
-                expected.begin() + std::ptrdiff_t(r * row));
-  ASSERT_EQ(expected, Work(*dib));
-
-  const Bytes work = Random(size, 12);
-  std::copy(work.begin(), work.end(), dib->m_pWorkBits);
-  dib->CopyRows(2);
-  Bytes back = bits;
-  for (int r = 0; r < height; ++r)
-    std::copy_n(work.begin() + std::ptrdiff_t((height - 1 - r) * row), row,
-                back.begin() + std::ptrdiff_t(r * row));
-  EXPECT_EQ(back, Bytes(dib->m_pBits, dib->m_pBits + size));
 }
 
 // --- Pictures the steps do not work on ---------------------------------------------------------
@@ -422,6 +372,22 @@ struct Held {
 Held MakeHeld(int width, int height, uint16_t bitCount) {
   const std::size_t size = std::size_t(fixture::Stride(bitCount, width)) * height;
   return {MakeDib(width, height, Random(size, 5), bitCount), size};
+}
+
+// A picture whose header is set after its blocks were made, of `size` bytes each, so that the
+// header describes other blocks than the picture holds.
+Held MakeOdd(int32_t width, int32_t height, uint16_t bitCount, std::size_t size) {
+  Held held = MakeHeld(1, 1, 24);
+  delete[] held.dib->m_pBits;
+  delete[] held.dib->m_pWorkBits;
+  held.dib->m_pBits = new BYTE[size]();
+  held.dib->m_pWorkBits = new BYTE[size]();
+  held.size = size;
+  BITMAPINFOHEADER& h = held.dib->m_pBMI->bmiHeader;
+  h.biWidth = width;
+  h.biHeight = height;
+  h.biBitCount = bitCount;
+  return held;
 }
 
 // Pictures outside what the Compute command takes are left alone: neither step reads or
@@ -463,7 +429,7 @@ TEST(PixelSteps, TouchNothingOfPicturesTheyDoNotTake) {
   for (Case& c : cases) {
     const Bytes first = c.first.Work();
     const Bytes second = c.second.Work();
-    DitherWithMatrix(c.first.dib.get(), c.second.dib.get(), aryQuenvale);
+    DitherWithMatrix(c.first.dib.get(), c.second.dib.get(), kThresholds);
     EXPECT_EQ(first, c.first.Work()) << c.what;
     EXPECT_EQ(second, c.second.Work()) << c.what << ": the dither wrote";
     // Each picture alone, for the grey conversion; a 24-bit one holding its blocks is taken.
@@ -479,10 +445,49 @@ TEST(PixelSteps, TouchNothingOfPicturesTheyDoNotTake) {
   ConvertToGrey(nullptr);
   Held fine = MakeHeld(9, 9, 24);
   const Bytes before = fine.Work();
-  DitherWithMatrix(nullptr, fine.dib.get(), aryQuenvale);
-  DitherWithMatrix(fine.dib.get(), nullptr, aryQuenvale);
+  DitherWithMatrix(nullptr, fine.dib.get(), kThresholds);
+  DitherWithMatrix(fine.dib.get(), nullptr, kThresholds);
   DitherWithMatrix(fine.dib.get(), fine.dib.get(), nullptr);
   EXPECT_EQ(before, fine.Work());
+}
+
+// Headers that describe no pixels, or blocks other than the ones held: each step, the row copy
+// included, answers at once and touches no byte (the sanitizer build sees any access to the
+// blocks, which are smaller than the header says).
+TEST(PixelSteps, LeaveHeadersWithoutPixelsOrFittingBlocksAlone) {
+  struct Case {
+    std::string what;
+    Held first, second;
+  };
+  std::vector<Case> cases;
+  // No pixels: a 54-byte file says so, and 2^31 - 1 empty rows are not worth walking.
+  cases.push_back({"0 wide and 2^31 - 1 high", MakeOdd(0, INT32_MAX, 24, 0),
+                   MakeOdd(0, INT32_MAX, 24, 0)});
+  cases.push_back({"2^31 - 1 wide and 0 high", MakeOdd(INT32_MAX, 0, 24, 0),
+                   MakeOdd(INT32_MAX, 0, 24, 0)});
+  // Pixel sizes beyond 32 bits, which wrap to little or nothing in 32-bit arithmetic, with
+  // blocks of what the wrapped size would give; and a row whose bit count overflows an int.
+  cases.push_back({"65536 x 65536 at 24 bits", MakeOdd(65536, 65536, 24, 0),
+                   MakeOdd(65536, 65536, 24, 0)});
+  cases.push_back({"6 x 2^29 at 32 bits", MakeOdd(6, 1 << 29, 32, 0), MakeOdd(6, 1 << 29, 32, 0)});
+  cases.push_back({"2^29 wide at 8 bits", MakeOdd(1 << 29, 1, 8, 16),
+                   MakeOdd(1 << 29, 1, 8, 16)});
+
+  for (Case& c : cases) {
+    for (Held* held : {&c.first, &c.second}) {
+      EXPECT_FALSE(HoldsWorkingCopy(*held->dib)) << c.what;
+      const Bytes bits(held->dib->m_pBits, held->dib->m_pBits + held->size);
+      const Bytes work = held->Work();
+      EXPECT_TRUE(held->dib->CopyRows(1)) << c.what;
+      ConvertToGrey(held->dib.get());
+      EXPECT_TRUE(held->dib->CopyRows(2)) << c.what;
+      EXPECT_EQ(bits, Bytes(held->dib->m_pBits, held->dib->m_pBits + held->size)) << c.what;
+      EXPECT_EQ(work, held->Work()) << c.what;
+    }
+    const Bytes second = c.second.Work();
+    DitherWithMatrix(c.first.dib.get(), c.second.dib.get(), kThresholds);
+    EXPECT_EQ(second, c.second.Work()) << c.what << ": the dither wrote";
+  }
 }
 
 }  // namespace

@@ -222,10 +222,12 @@ TEST(DibStride, FollowsTheWorkedSizes) {
   struct Case {
     WORD bits;
     LONG width;
-    DWORD stride;
+    uint64_t stride;
   };
-  const Case cases[] = {{24, 512, 1536}, {24, 511, 1536}, {24, 1, 4}, {8, 5, 8},
-                        {4, 3, 4},       {1, 10, 4},      {24, 0, 0}, {1, 0, 0}};
+  // The last rows are beyond what a read takes, where 32-bit arithmetic would overflow.
+  const Case cases[] = {{24, 512, 1536}, {24, 511, 1536}, {24, 1, 4},   {8, 5, 8},
+                        {4, 3, 4},       {1, 10, 4},      {24, 0, 0},   {1, 0, 0},
+                        {8, 1 << 29, uint64_t{1} << 29},  {32, INT32_MAX, 4 * uint64_t{INT32_MAX}}};
   for (const Case& c : cases) {
     BITMAPINFOHEADER h{};
     h.biBitCount = c.bits;
