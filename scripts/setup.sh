@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building and testing Quenvale needs on Debian 12, and only what is missing.
+# Arguments name further packages to install the same way (the benchmark's peers).
 set -euo pipefail
 
 packages=(cmake g++ make python3 mingw-w64 wine xvfb xdotool imagemagick x11-utils
@@ -7,7 +8,7 @@ packages=(cmake g++ make python3 mingw-w64 wine xvfb xdotool imagemagick x11-uti
 i386_packages=(wine32:i386)
 
 missing=()
-for p in "${packages[@]}" "${i386_packages[@]}"; do
+for p in "${packages[@]}" "${i386_packages[@]}" "$@"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
