@@ -9,6 +9,7 @@
 #include "livebytes.h"
 #include "quenvaleapp.h"
 #include "quenvaledlg.h"
+#include "thresholds.h"
 #include "windowdriver.h"
 
 #include <cstdlib>
@@ -70,7 +71,6 @@ Bmp CanvasPicture(int width, int height) {
 // 0.587 G, then + 0.114 B, truncated, exceeds its cell of the matrix, and black elsewhere.
 // Worked out pixel by pixel on the file's bottom-up rows.
 Bmp Dithered(const Bmp& source, Bmp canvas) {
-  static const int kMatrix[3][3] = {{28, 255, 57}, {142, 113, 227}, {170, 198, 85}};
   const Bytes from = fixture::PixelsOf(source);
   Bytes to = fixture::PixelsOf(canvas);
   const int w = source.width, h = source.height;
@@ -82,7 +82,7 @@ Bmp Dithered(const Bmp& source, Bmp canvas) {
           const std::size_t at = stride * (h - 1 - (y + i)) + 3 * (x + j);
           const int grey = static_cast<int>(0.299 * from[at + 2] + 0.587 * from[at + 1] +
                                             0.114 * from[at]);
-          to[at] = to[at + 1] = to[at + 2] = grey > kMatrix[i][j] ? 255 : 0;
+          to[at] = to[at + 1] = to[at + 2] = grey > kThresholds[i][j] ? 255 : 0;
         }
   canvas.pixels = to;
   return canvas;
