@@ -171,6 +171,18 @@ class ComputeCommand : public ::testing::Test {
 
   HWND Frame(int id) const { return GetDlgItem(dlg_.m_hWnd, id); }
 
+  // Waits for a message box of this thread into *box. One that has not come 3 s after the
+  // wait began fails the case by its name, and the script goes on with no box.
+  std::function<bool()> MessageBoxShows(const char* name, HWND* box) {
+    return [this, name, box, deadline = ULONGLONG{0}]() mutable {
+      if (deadline == 0) deadline = GetTickCount64() + 3000;
+      if ((*box = driver::FindMessageBox()) != nullptr) return true;
+      if (GetTickCount64() < deadline) return false;
+      WhileTheBoxShows([name] { ADD_FAILURE() << name << ": no message box came"; });
+      return true;
+    };
+  }
+
   // Writes the two input files into the current directory; null: no such file.
   void WriteInputs(const Bytes* first, const Bytes* second) {
     DeleteFileW(kFirst);
@@ -472,9 +484,12 @@ TEST_F(ComputeCommand, RunningOutOfMemoryIsReportedAndTheDialogGoesOn) {
     const char* name;
     Bytes first, second;
   };
+  const Bytes text = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
   const Case cases[] = {
       {"second too large, the first read whole", first, fixture::Encode(huge)},
       {"first too large", fixture::Encode(huge), second},
+      // The second read runs whatever the first gave.
+      {"first not a BMP, second too large", text, fixture::Encode(huge)},
   };
   HWND box = nullptr;
   driver::MessageBoxSeen seen;
@@ -486,7 +501,7 @@ TEST_F(ComputeCommand, RunningOutOfMemoryIsReportedAndTheDialogGoesOn) {
           WriteInputs(&c.first, &c.second);
           Press();
         })
-        .WaitFor([&] { return (box = driver::FindMessageBox()) != nullptr; })
+        .WaitFor(MessageBoxShows(c.name, &box))
         .Do([&] {
           WhileTheBoxShows([&] { seen = driver::ReadMessageBox(box); });
           driver::DismissMessageBox(box);
