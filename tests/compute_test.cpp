@@ -23,6 +23,7 @@
 
 namespace {
 
+using driver::ExecutableStem;
 using driver::Pixels;
 using driver::Script;
 using fixture::Bmp;
@@ -133,13 +134,6 @@ class HeldOpen {
  private:
   HANDLE handle_;
 };
-
-std::wstring ExecutableStem() {
-  wchar_t path[MAX_PATH];
-  std::wstring name(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
-  name.erase(0, name.find_last_of(L'\\') + 1);
-  return name.substr(0, name.find_last_of(L'.'));
-}
 
 class ComputeCommand : public ::testing::Test {
  protected:

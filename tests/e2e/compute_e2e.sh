@@ -15,6 +15,7 @@ cleanup() {
   [ -n "${QUENVALE_E2E_DIR:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
 
 # check_frame NAME X Y WIDTH HEIGHT: the frame NAME at that place on screen.png shows NAME.bmp
 # where GDI draws; the pixels it leaves alone (magenta in NAME.bmp) show what was there before,
@@ -30,23 +31,23 @@ check_frame() {
   local drawn differing
   drawn=$(convert "$name-undrawn.png" -format '%[fx:int(w*h*(1-mean)+0.5)]' info:)
   differing=$(compare -metric AE "$name-drawn.png" "$name-wanted.png" null: 2>&1 || true)
-  echo "$name frame: pixels drawn: $drawn; of them, differing from the expected picture: $differing"
-  [ "$drawn" -ge $((510 * (height - 2))) ] || { echo "FAIL: GDI draws too little of the $name frame"; exit 1; }
-  [ "$differing" = "0" ] || { echo "FAIL: the $name frame does not show the expected picture"; exit 1; }
+  echo "$name frame: pixels drawn: $drawn; of them, differing from the expected one: $differing"
+  [ "$drawn" -ge $((510 * (height - 2))) ] || fail "GDI draws too little of the $name frame"
+  [ "$differing" = "0" ] || fail "the $name frame does not show the expected picture"
 }
 
 python3 "$root/tools/make_pictures.py" "$work"
 cd "$work"
-start_quenvale "$exe" || { echo "FAIL: the dialog did not appear"; exit 1; }
+start_quenvale "$exe" || fail "the dialog did not appear"
 press_key Return
 sleep 1
 import -window root screen.png
 
 places=$("$root/scripts/wine-run" "$expected_frame" left.bmp right.bmp | tr -d "\r")
-[ "$(wc -l <<<"$places")" -eq 2 ] || { echo "FAIL: expected_frame gave no frames: $places"; exit 1; }
+[ "$(wc -l <<<"$places")" -eq 2 ] || fail "expected_frame gave no frames: $places"
 check_frame left $(sed -n 1p <<<"$places")
 check_frame right $(sed -n 2p <<<"$places")
 
 press_key Escape
-wait_quenvale_end || { echo "FAIL: Escape did not end the program"; exit 1; }
+wait_quenvale_end || fail "Escape did not end the program"
 echo "PASS"
