@@ -9,6 +9,7 @@
 #include "livebytes.h"
 #include "quenvaleapp.h"
 #include "quenvaledlg.h"
+#include "thresholds.h"
 #include "windowdriver.h"
 
 #include <cstdlib>
@@ -22,6 +23,7 @@
 
 namespace {
 
+using driver::ExecutableStem;
 using driver::Pixels;
 using driver::Script;
 using fixture::Bmp;
@@ -70,7 +72,6 @@ Bmp CanvasPicture(int width, int height) {
 // 0.587 G, then + 0.114 B, truncated, exceeds its cell of the matrix, and black elsewhere.
 // Worked out pixel by pixel on the file's bottom-up rows.
 Bmp Dithered(const Bmp& source, Bmp canvas) {
-  static const int kMatrix[3][3] = {{28, 255, 57}, {142, 113, 227}, {170, 198, 85}};
   const Bytes from = fixture::PixelsOf(source);
   Bytes to = fixture::PixelsOf(canvas);
   const int w = source.width, h = source.height;
@@ -82,7 +83,7 @@ Bmp Dithered(const Bmp& source, Bmp canvas) {
           const std::size_t at = stride * (h - 1 - (y + i)) + 3 * (x + j);
           const int grey = static_cast<int>(0.299 * from[at + 2] + 0.587 * from[at + 1] +
                                             0.114 * from[at]);
-          to[at] = to[at + 1] = to[at + 2] = grey > kMatrix[i][j] ? 255 : 0;
+          to[at] = to[at + 1] = to[at + 2] = grey > kThresholds[i][j] ? 255 : 0;
         }
   canvas.pixels = to;
   return canvas;
@@ -134,13 +135,6 @@ class HeldOpen {
   HANDLE handle_;
 };
 
-std::wstring ExecutableStem() {
-  wchar_t path[MAX_PATH];
-  std::wstring name(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
-  name.erase(0, name.find_last_of(L'\\') + 1);
-  return name.substr(0, name.find_last_of(L'.'));
-}
-
 class ComputeCommand : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -170,6 +164,18 @@ class ComputeCommand : public ::testing::Test {
   }
 
   HWND Frame(int id) const { return GetDlgItem(dlg_.m_hWnd, id); }
+
+  // Waits for a message box of this thread into *box. One that has not come 3 s after the
+  // wait began fails the case by its name, and the script goes on with no box.
+  std::function<bool()> MessageBoxShows(const char* name, HWND* box) {
+    return [this, name, box, deadline = ULONGLONG{0}]() mutable {
+      if (deadline == 0) deadline = GetTickCount64() + 3000;
+      if ((*box = driver::FindMessageBox()) != nullptr) return true;
+      if (GetTickCount64() < deadline) return false;
+      WhileTheBoxShows([name] { ADD_FAILURE() << name << ": no message box came"; });
+      return true;
+    };
+  }
 
   // Writes the two input files into the current directory; null: no such file.
   void WriteInputs(const Bytes* first, const Bytes* second) {
@@ -472,9 +478,12 @@ TEST_F(ComputeCommand, RunningOutOfMemoryIsReportedAndTheDialogGoesOn) {
     const char* name;
     Bytes first, second;
   };
+  const Bytes text = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
   const Case cases[] = {
       {"second too large, the first read whole", first, fixture::Encode(huge)},
       {"first too large", fixture::Encode(huge), second},
+      // The second read runs whatever the first gave.
+      {"first not a BMP, second too large", text, fixture::Encode(huge)},
   };
   HWND box = nullptr;
   driver::MessageBoxSeen seen;
@@ -486,7 +495,7 @@ TEST_F(ComputeCommand, RunningOutOfMemoryIsReportedAndTheDialogGoesOn) {
           WriteInputs(&c.first, &c.second);
           Press();
         })
-        .WaitFor([&] { return (box = driver::FindMessageBox()) != nullptr; })
+        .WaitFor(MessageBoxShows(c.name, &box))
         .Do([&] {
           WhileTheBoxShows([&] { seen = driver::ReadMessageBox(box); });
           driver::DismissMessageBox(box);

@@ -9,10 +9,12 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
+using driver::ExecutableStem;
 using driver::Script;
 using driver::Shown;
 
@@ -37,45 +39,46 @@ BEGIN_MESSAGE_MAP(RaisingDlg, CQuenvaleDlg)
   ON_COMMAND(kRaise, &RaisingDlg::OnRaise)
 END_MESSAGE_MAP()
 
-// Records the WM_COMMAND messages that reach one window, through a hook on this thread.
-class CommandRecorder {
+// Records the wParam of each message of one kind sent to one window, through a hook on this
+// thread, and runs onSent, if given, as the message arrives, before the window handles it.
+class SentMessages {
  public:
-  CommandRecorder() {
+  explicit SentMessages(UINT message, std::function<void(WPARAM)> onSent = nullptr)
+      : message_(message), onSent_(std::move(onSent)) {
     current_ = this;
     hook_ = SetWindowsHookExW(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
   }
-  ~CommandRecorder() {
+  ~SentMessages() {
     UnhookWindowsHookEx(hook_);
     current_ = nullptr;
   }
   void Watch(HWND hWnd) { watched_ = hWnd; }
-  const std::vector<WPARAM>& commands() const { return commands_; }
+  const std::vector<WPARAM>& wParams() const { return wParams_; }
 
  private:
   static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
     const auto* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && current_ != nullptr && msg->hwnd == current_->watched_ &&
-        msg->message == WM_COMMAND)
-      current_->commands_.push_back(msg->wParam);
+    SentMessages* self = current_;
+    if (code == HC_ACTION && self != nullptr && msg->hwnd == self->watched_ &&
+        msg->message == self->message_) {
+      self->wParams_.push_back(msg->wParam);
+      if (self->onSent_) self->onSent_(msg->wParam);
+    }
     return CallNextHookEx(nullptr, code, wParam, lParam);
   }
 
-  static inline CommandRecorder* current_ = nullptr;
+  static inline SentMessages* current_ = nullptr;
+  UINT message_;
+  std::function<void(WPARAM)> onSent_;
   HHOOK hook_;
   HWND watched_ = nullptr;
-  std::vector<WPARAM> commands_;
+  std::vector<WPARAM> wParams_;
 };
 
 std::wstring ExecutablePath() {
   wchar_t path[MAX_PATH];
   const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
   return std::wstring(path, n);
-}
-
-std::wstring ExecutableStem() {
-  std::wstring name = ExecutablePath();
-  name.erase(0, name.find_last_of(L'\\') + 1);
-  return name.substr(0, name.find_last_of(L'.'));
 }
 
 // A 32 x 32 icon whose pixel (column c, row r) has red 8c, green 8r and blue 0x5A, so that
@@ -101,18 +104,22 @@ class CodedIcon {
   // pixel of it found on the screen; false when none shows.
   static bool FindCorner(HWND hWnd, int width, int height, POINT* corner) {
     HDC dc = GetDC(hWnd);
-    bool found = false;
-    for (int y = 0; y < height && !found; ++y)
-      for (int x = 0; x < width && !found; ++x) {
+    const bool found = FindCornerIn(dc, width, height, corner);
+    ReleaseDC(hWnd, dc);
+    return found;
+  }
+  // The same, read from dc: what has been drawn into it so far.
+  static bool FindCornerIn(HDC dc, int width, int height, POINT* corner) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
         const COLORREF p = GetPixel(dc, x, y);
         if (GetBValue(p) == 0x5A && GetRValue(p) % 8 == 0 && GetGValue(p) % 8 == 0) {
           corner->x = x - GetRValue(p) / 8;
           corner->y = y - GetGValue(p) / 8;
-          found = true;
+          return true;
         }
       }
-    ReleaseDC(hWnd, dc);
-    return found;
+    return false;
   }
 
   HICON handle;
@@ -197,7 +204,7 @@ TEST_F(QuenvaleDialog, ComputeKeepsItOpenAndCancelOrEscapeEndIt) {
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.name);
     CQuenvaleDlg dlg;
-    CommandRecorder recorder;
+    SentMessages recorder(WM_COMMAND);
     const WPARAM compute = MAKEWPARAM(IDOK, BN_CLICKED);
     Script script;
     script.WaitFor(Shown(dlg))
@@ -205,15 +212,15 @@ TEST_F(QuenvaleDialog, ComputeKeepsItOpenAndCancelOrEscapeEndIt) {
           recorder.Watch(dlg.m_hWnd);
           driver::PressKey(VK_RETURN);
         })
-        .WaitFor([&] { return recorder.commands().size() == 1; })
+        .WaitFor([&] { return recorder.wParams().size() == 1; })
         .Do([&] {
-          EXPECT_EQ(compute, recorder.commands()[0]) << "Enter gives Compute's command";
+          EXPECT_EQ(compute, recorder.wParams()[0]) << "Enter gives Compute's command";
           EXPECT_TRUE(IsWindowVisible(dlg.m_hWnd)) << "Enter ended the dialog";
           driver::Click(dlg.m_hWnd, IDOK);
         })
-        .WaitFor([&] { return recorder.commands().size() == 2; })
+        .WaitFor([&] { return recorder.wParams().size() == 2; })
         .Do([&] {
-          EXPECT_EQ(compute, recorder.commands()[1]);
+          EXPECT_EQ(compute, recorder.wParams()[1]);
           EXPECT_TRUE(IsWindowVisible(dlg.m_hWnd)) << "a click on Compute ended the dialog";
           ending.press(dlg.m_hWnd);
         });
@@ -283,10 +290,27 @@ TEST_F(QuenvaleDialog, MinimizedPaintingCentresTheIconTruncatingTowardZero) {
   OpenQuenvaleDlg dlg;
   CodedIcon icon;
   dlg.m_hIcon = icon.handle;
+  // Each WM_ICONERASEBKGND the dialog is sent: whether its wParam is a device context of the
+  // dialog, and whether any of the icon has been drawn into that context yet.
+  struct Erase {
+    bool dialogsDC, iconShown;
+  };
+  std::vector<Erase> erases;
+  SentMessages iconErase(WM_ICONERASEBKGND, [&](WPARAM wParam) {
+    const HDC dc = reinterpret_cast<HDC>(wParam);
+    CRect client;
+    dlg.GetClientRect(&client);
+    POINT corner;
+    const bool dialogsDC = WindowFromDC(dc) == dlg.m_hWnd;
+    const bool shown =
+        dialogsDC && CodedIcon::FindCornerIn(dc, client.Width(), client.Height(), &corner);
+    erases.push_back({dialogsDC, shown});
+  });
   Script script;
   HWND host = nullptr;
   script.WaitFor(Shown(dlg)).Do([&] {
     HWND hWnd = dlg.m_hWnd;
+    iconErase.Watch(hWnd);
     for (HWND child = GetWindow(hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
       ShowWindow(child, SW_HIDE);
     // The system gives a top-level window that it minimizes no client area and takes it off
@@ -308,7 +332,14 @@ TEST_F(QuenvaleDialog, MinimizedPaintingCentresTheIconTruncatingTowardZero) {
       dlg.GetClientRect(&rect);
       ASSERT_EQ(c.width, rect.Width());
       ASSERT_EQ(c.height, rect.Height());
+      erases.clear();
       RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+      EXPECT_EQ(1u, erases.size()) << "WM_ICONERASEBKGND sent while painting " << c.width << " x "
+                                   << c.height;
+      for (const Erase& e : erases) {
+        EXPECT_TRUE(e.dialogsDC) << "WM_ICONERASEBKGND without the paint's device context";
+        EXPECT_FALSE(e.iconShown) << "WM_ICONERASEBKGND after the icon was drawn";
+      }
       POINT corner;
       ASSERT_TRUE(CodedIcon::FindCorner(hWnd, c.width, c.height, &corner))
           << "no icon drawn in " << c.width << " x " << c.height;

@@ -5,6 +5,13 @@
 #include "mydib.h"
 
 #include <memory>
+#include <optional>
+#ifdef _WIN32
+#include <malloc.h>
+#elif defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's runtime; GCC ships no header that declares it.
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* p);
+#endif
 
 namespace {
 
@@ -24,6 +31,19 @@ std::ostream& operator<<(std::ostream& os, const Held& h) {
 
 Held HeldBy(const CMyDIB& dib) {
   return {dib.m_pBMI != nullptr, dib.m_pBits != nullptr, dib.m_pWorkBits != nullptr};
+}
+
+// The byte size that a block was allocated with, where the heap tells it exactly: the C
+// runtime's heap on Windows, AddressSanitizer's natively.
+std::optional<std::size_t> BlockSize(const void* block) {
+#ifdef _WIN32
+  return _msize(const_cast<void*>(block));
+#elif defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_allocated_size(block);
+#else
+  (void)block;
+  return std::nullopt;
+#endif
 }
 
 // Writes bytes to a file, opens it as the program does and reads it from position `start`.
@@ -216,6 +236,118 @@ TEST_F(ReadTest, ASecondReadReplacesTheFirstPicture) {
   ASSERT_TRUE(other.Open(path.wstring().c_str(), CFile::modeRead));
   ASSERT_TRUE(dib_.Read(&other));
   EXPECT_EQ(8, dib_.m_pBMI->bmiHeader.biWidth);
+}
+
+// Each block has its size, and the read takes stride x height bytes of pixels, no more, with
+// the stride rounded up to whole bytes and then to 4; biSizeImage plays no part. Every file has
+// bytes after its pixels, which the read must leave.
+TEST_F(ReadTest, TakesTheColourTableAndStrideTimesHeightBytesOfPixels) {
+  struct Case {
+    const char* what;
+    Bmp bmp;
+    uint32_t sizeImage;  // written as biSizeImage
+    uint32_t stride;
+  };
+  const Case cases[] = {
+      {"1 bit, 33 wide", Picture(33, 3, 1), 0, 8},
+      {"4 bits, 9 wide", Picture(9, 3, 4), 0, 8},
+      {"8 bits, 5 wide", Picture(5, 2, 8), 0, 8},
+      {"24 bits, 5 wide", Picture(5, 3), 0, 16},
+      {"24 bits, biSizeImage larger than the pixels", Picture(4, 3), 4096, 12},
+      {"24 bits, biSizeImage smaller than the pixels", Picture(4, 3), 12, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file = fixture::Encode(c.bmp);
+    fixture::Put32(file, 34, c.sizeImage);
+    const std::size_t pixelsAt = file.size() - fixture::PixelsOf(c.bmp).size();
+    const std::size_t pixelSize = std::size_t{c.stride} * c.bmp.height;
+    ASSERT_EQ(pixelSize, fixture::PixelsOf(c.bmp).size()) << "the fixture's stride";
+    file.resize(file.size() + 64, 0xEE);
+    CMyDIB dib;
+    const auto path = dir_.Write("picture.bmp", file);
+    CFile f;
+    ASSERT_TRUE(f.Open(path.wstring().c_str(), CFile::modeRead));
+    ASSERT_TRUE(dib.Read(&f));
+    EXPECT_EQ(pixelsAt + pixelSize, f.GetPosition()) << "the read stops right after the pixels";
+    const std::size_t colourBytes = 4 * std::size_t{c.bmp.colours};
+    EXPECT_EQ(0, std::memcmp(dib.m_pBMI->bmiColors, &file[54], colourBytes)) << "colour table";
+    EXPECT_EQ(0, std::memcmp(dib.m_pBits, &file[pixelsAt], pixelSize)) << "pixels";
+    const std::optional<std::size_t> sizes[] = {BlockSize(dib.m_pBMI), BlockSize(dib.m_pBits),
+                                                BlockSize(dib.m_pWorkBits)};
+    if (!sizes[0]) continue;  // a heap that does not tell
+    EXPECT_EQ(40 + colourBytes, *sizes[0]) << "header block";
+    EXPECT_EQ(pixelSize, *sizes[1]) << "file-order pixel block";
+    EXPECT_EQ(pixelSize, *sizes[2]) << "working block";
+  }
+}
+
+// A file whose operations fail at one chosen call, as a disk that fails midway would.
+class FailingFile : public CFile {
+ public:
+  enum Call { kPosition, kRead, kSeek };
+  FailingFile(Call call, int nth) : call_(call), nth_(nth) {}
+
+  ULONGLONG GetPosition() const override {
+    Fail(kPosition);
+    return CFile::GetPosition();
+  }
+  UINT Read(void* lpBuf, UINT nCount) override {
+    Fail(kRead);
+    return CFile::Read(lpBuf, nCount);
+  }
+  ULONGLONG Seek(LONGLONG lOff, UINT nFrom) override {
+    Fail(kSeek);
+    return CFile::Seek(lOff, nFrom);
+  }
+
+ private:
+  void Fail(Call call) const {
+    if (call == call_ && ++calls_ == nth_)
+      AfxThrowFileException(CFileException::hardIO, 29, L"failing.bmp");
+  }
+  Call call_;
+  int nth_;
+  mutable int calls_ = 0;
+};
+
+// The reader lets a file's exception through at once; the object then holds what it had
+// stored by then, and its destructor releases it.
+TEST_F(ReadTest, AFileExceptionLeavesTheReadWithTheBlocksStoredByThen) {
+  const Bytes indexed = fixture::Encode(Picture(5, 2, 8));
+  const Bytes direct = fixture::Encode(Picture(4, 3));
+  const Held kHeader{true, false, false};
+  struct Case {
+    const char* what;
+    const Bytes& file;
+    FailingFile::Call call;
+    int nth;
+    Held held;
+  };
+  const Case cases[] = {
+      {"the position query", indexed, FailingFile::kPosition, 1, kNone},
+      {"the file header read", indexed, FailingFile::kRead, 1, kNone},
+      {"the information header read", indexed, FailingFile::kRead, 2, kNone},
+      {"the colour-table read", indexed, FailingFile::kRead, 3, kHeader},
+      {"the seek to the pixels", indexed, FailingFile::kSeek, 1, kAll},
+      {"the pixel read", indexed, FailingFile::kRead, 4, kAll},
+      {"the pixel read of a 24-bit picture", direct, FailingFile::kRead, 3, kAll},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto path = dir_.Write("picture.bmp", c.file);
+    FailingFile file(c.call, c.nth);
+    ASSERT_TRUE(file.Open(path.wstring().c_str(), CFile::modeRead));
+    CMyDIB dib;
+    try {
+      dib.Read(&file);
+      ADD_FAILURE() << "no exception left the read";
+    } catch (CFileException* e) {
+      EXPECT_EQ(CFileException::hardIO, e->m_cause) << "not the file's exception";
+      e->Delete();
+    }
+    EXPECT_EQ(c.held, HeldBy(dib));
+  }
 }
 
 TEST(DibStride, FollowsTheWorkedSizes) {

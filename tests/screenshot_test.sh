@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end: starts Quenvale.exe under Wine on the current X display, waits for its dialog,
 # saves a screenshot of it and checks that the two frames and the two buttons are where the
-# dialog template puts them, then presses Escape and checks that the program ends.
+# dialog template puts them, then presses Escape and checks that the program ends, with exit
+# status 0.
 #   screenshot_test.sh QUENVALE_EXE WINEPREFIX SCREENSHOT_PNG WINE_RUN
 # The display (DISPLAY) is the test command's Xvfb; nothing else may draw on it meanwhile.
 set -euo pipefail
@@ -207,3 +208,5 @@ status=0
 wait "$program" || status=$?
 program=
 echo "screenshot test: Escape ended the program (exit status $status)"
+# Start-up runs no message loop after the dialog, so no WM_QUIT gives another code.
+[ "$status" -eq 0 ] || fail "the program ended with exit status $status, not 0"

@@ -118,6 +118,14 @@ inline std::function<bool()> Shown(const CWnd& dlg) {
   return [&dlg] { return dlg.m_hWnd != nullptr && IsWindowVisible(dlg.m_hWnd); };
 }
 
+// The file name of this program without its directory and extension.
+inline std::wstring ExecutableStem() {
+  wchar_t path[MAX_PATH];
+  std::wstring name(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
+  name.erase(0, name.find_last_of(L'\\') + 1);
+  return name.substr(0, name.find_last_of(L'.'));
+}
+
 inline std::wstring WindowText(HWND hWnd) {
   wchar_t text[512] = L"";
   GetWindowTextW(hWnd, text, 512);

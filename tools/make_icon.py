@@ -7,13 +7,32 @@ a blue frame holding a 3x3 block of grey cells whose shades follow the program's
 matrix, so the icon shows one block of the ordered dither.
 """
 import argparse
+import os
+import re
 import struct
 
 SIZES = (48, 32, 16)
 DEPTHS = (4, 8, 24)
 
-# The dither's 3x3 threshold matrix, rows top to bottom.
-THRESHOLDS = ((28, 255, 57), (142, 113, 227), (170, 198, 85))
+# The header that holds the dither's 3x3 threshold matrix for everything but the program.
+THRESHOLDS_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                 "thresholds.h")
+
+
+def read_thresholds(path):
+    """The matrix of `kThresholds` in the header, rows top to bottom."""
+    with open(path, encoding="utf-8") as header:
+        text = header.read()
+    found = re.search(r"kThresholds\[3\]\[3\]\s*=\s*\{(.*?)\};", text, re.S)
+    if found is None:
+        raise SystemExit(f"{path}: no kThresholds[3][3]")
+    values = [int(v) for v in re.findall(r"\d+", found.group(1))]
+    if len(values) != 9:
+        raise SystemExit(f"{path}: kThresholds has {len(values)} values, not 9")
+    return tuple(tuple(values[3 * i:3 * i + 3]) for i in range(3))
+
+
+THRESHOLDS = read_thresholds(THRESHOLDS_HEADER)
 
 # Layout of each size: frame width, cell size and the gap between cells. They add up exactly:
 # 2 * frame + 3 * cell + 2 * gap == size.

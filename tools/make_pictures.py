@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes Quenvale's two input pictures as 24-bit bottom-up BMP files.
 
-QV_01.bmp is the picture to dither: soft colour gradients with a few discs, so that every grey
-level shows. QV_02.bmp is the canvas the result is drawn over: a light checker pattern, which
+QV_01.bmp is the picture to dither: soft colour gradients with a few discs, below a band of
+grey ramps in which every grey level falls on every cell of the 3x3 blocks (where the grey
+conversion's rounding decides a pixel, it shows there). QV_02.bmp is the canvas the result is drawn over: a light checker pattern, which
 stays visible where the dither does not reach.
 """
 import argparse
@@ -32,11 +33,19 @@ def clamp(v):
     return max(0, min(255, int(v)))
 
 
+# The grey band at the top: four rows of 3x3 blocks, each holding a ramp shifted by one from
+# the block row above, so that every level meets every cell.
+RAMP_ROWS = 12
+
+
 def source_pixel(width, height):
     discs = [(0.3, 0.35, 0.18, (250, 220, 40)), (0.7, 0.6, 0.22, (40, 90, 220)),
              (0.45, 0.8, 0.12, (230, 60, 80))]
 
     def pixel(x, y):
+        if y < RAMP_ROWS:
+            grey = (x + y // 3) % 256
+            return grey, grey, grey
         u, v = x / max(1, width - 1), y / max(1, height - 1)
         r, g, b = 255 * u, 255 * (1 - v), 128 + 127 * math.sin(6 * u + 3 * v)
         for cx, cy, radius, colour in discs:
