@@ -3,8 +3,8 @@
 
 QV_01.bmp is the picture to dither: soft colour gradients with a few discs, below a band of
 grey ramps in which every grey level falls on every cell of the 3x3 blocks (where the grey
-conversion's rounding decides a pixel, it shows there). QV_02.bmp is the canvas the result is drawn over: a light checker pattern, which
-stays visible where the dither does not reach.
+conversion's rounding decides a pixel, it shows there). QV_02.bmp is the canvas the result is
+drawn over: a light checker pattern, which stays visible where the dither does not reach.
 """
 import argparse
 import math
