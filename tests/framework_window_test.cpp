@@ -104,6 +104,20 @@ class CTestException : public CException {
   }
 };
 
+// A dialog whose window cannot be made: its WM_CREATE handler raises.
+class FailingCreateDlg : public CDialog {
+ public:
+  FailingCreateDlg() : CDialog(kTemplate) {}
+
+ protected:
+  afx_msg LRESULT OnCreate(WPARAM, LPARAM) { throw new CTestException; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(FailingCreateDlg, CDialog)
+  ON_MESSAGE(WM_CREATE, &FailingCreateDlg::OnCreate)
+END_MESSAGE_MAP()
+
 // A window of the framework's own, attached from its first message on as its dialogs are.
 class TestWindow : public CWnd {
  public:
@@ -270,6 +284,31 @@ TEST_F(FrameworkWindows, TheMainWindowIsClearedWhenItsWindowGoesAndOnlyThen) {
   otherScript.WaitFor(Shown(other)).Do([&] { driver::Click(other.m_hWnd, IDCANCEL); });
   EXPECT_EQ(IDCANCEL, RunModal(other, otherScript, false));
   EXPECT_EQ(&mainWindow, theTestApp.m_pMainWnd);
+}
+
+TEST_F(FrameworkWindows, AnExceptionFromWmCreateIsReportedAndNoWindowIsMade) {
+  FailingCreateDlg dlg;
+  HWND box = nullptr;
+  driver::MessageBoxSeen seen;
+  Script script;
+  script.WaitFor([&] { return (box = driver::FindMessageBox()) != nullptr; }).Do([&] {
+    seen = driver::ReadMessageBox(box);
+    driver::DismissMessageBox(box);
+  });
+  EXPECT_EQ(-1, RunModal(dlg, script, false));
+  EXPECT_EQ(L"Test exception text", seen.text);
+  EXPECT_EQ(nullptr, dlg.m_hWnd);
+}
+
+TEST_F(FrameworkWindows, WmQuitEndsTheModalLoopAndIsLeftForTheLoopOutside) {
+  DerivedDlg dlg;
+  Script script;
+  script.WaitFor(Shown(dlg)).Do([] { PostQuitMessage(3); });
+  RunModal(dlg, script);
+  EXPECT_EQ(nullptr, dlg.m_hWnd);
+  MSG msg = {};
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "WM_QUIT was taken";
+  EXPECT_EQ(3u, msg.wParam);
 }
 
 TEST_F(FrameworkWindows, DoModalGivesMinusOneForATemplateThatIsMissing) {
