@@ -1,9 +1,8 @@
 #include "app.h"
 
+#include "modulefile.h"
 #include "msgbox.h"
 #include "wnd.h"
-
-#include <vector>
 
 namespace {
 
@@ -24,16 +23,6 @@ ModuleState& Module() {
   return state;
 }
 
-std::wstring ModulePath(HINSTANCE module) {
-  std::vector<wchar_t> path(MAX_PATH);
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return std::wstring();
-    if (n < path.size()) return std::wstring(path.data(), n);
-    path.resize(path.size() * 2);
-  }
-}
-
 // The string resource nID of module, empty when there is none.
 std::wstring LoadResourceString(HINSTANCE module, UINT nID) {
   const wchar_t* text = nullptr;
@@ -41,24 +30,16 @@ std::wstring LoadResourceString(HINSTANCE module, UINT nID) {
   return n > 0 && text != nullptr ? std::wstring(text, static_cast<std::size_t>(n)) : std::wstring();
 }
 
-std::size_t FileNameStart(const std::wstring& path) {
-  const std::size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? 0 : slash + 1;
-}
-
-// Where the extension of path's file name begins: its last dot, or the end when it has none.
-std::size_t ExtensionStart(const std::wstring& path) {
-  const std::size_t dot = path.find_last_of(L'.');
-  return dot == std::wstring::npos || dot < FileNameStart(path) ? path.size() : dot;
+// How the application shows the framework's message boxes.
+int ShowThroughApplication(LPCTSTR lpszText, UINT nType, UINT nIDHelp) {
+  return AfxGetApp()->DoMessageBox(lpszText, nType, nIDHelp);
 }
 
 }  // namespace
 
 // CWinThread
 
-CWinThread::CWinThread()
-    : m_pMainWnd(nullptr), m_hThread(GetCurrentThread()), m_nThreadID(GetCurrentThreadId()),
-      m_msgCur(), m_bRunning(FALSE) {}
+CWinThread::CWinThread() : m_pMainWnd(nullptr), m_msgCur(), m_bRunning(FALSE) {}
 
 CWinThread::~CWinThread() {
   if (Module().thread == this) Module().thread = nullptr;
@@ -68,13 +49,7 @@ BOOL CWinThread::InitInstance() { return FALSE; }
 
 int CWinThread::Run() {
   m_bRunning = TRUE;
-  for (;;) {
-    const BOOL got = GetMessageW(&m_msgCur, nullptr, 0, 0);
-    if (got == 0 || got == -1) break;
-    if (!PreTranslateMessage(&m_msgCur)) {
-      TranslateMessage(&m_msgCur);
-      DispatchMessageW(&m_msgCur);
-    }
+  while (PumpMessage(m_msgCur, [this](MSG* pMsg) { return PreTranslateMessage(pMsg); })) {
   }
   m_bRunning = FALSE;
   return ExitInstance();
@@ -90,6 +65,13 @@ BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {
       return TRUE;
   }
   return FALSE;
+}
+
+void CWinThread::WindowGone(const CWnd* pWnd) {
+  if (pWnd == nullptr || pWnd != m_pMainWnd) return;
+  m_pMainWnd = nullptr;
+  // A message loop that runs for the main window ends with it.
+  if (m_bRunning) PostQuitMessage(0);
 }
 
 // CWinApp
@@ -108,23 +90,26 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
   }
   Module().app = this;
   Module().thread = this;
+  AfxSetMessageBoxHandler(ShowThroughApplication);
 }
 
 CWinApp::~CWinApp() {
   if (m_hLangResourceDLL != nullptr) FreeLibrary(m_hLangResourceDLL);
-  if (Module().app == this) Module().app = nullptr;
+  if (Module().app != this) return;
+  Module().app = nullptr;
+  AfxSetMessageBoxHandler(nullptr);
 }
 
 void CWinApp::SetCurrentHandles() {
-  const std::wstring path = ModulePath(m_hInstance);
-  m_strExeName = path.substr(FileNameStart(path), ExtensionStart(path) - FileNameStart(path));
+  const std::wstring path = ModuleFilePath(m_hInstance);
+  m_strExeName = FileTitle(path);
   m_pszExeName = m_strExeName.c_str();
   if (m_pszAppName == nullptr) {
     m_strAppName = LoadResourceString(AfxGetResourceHandle(), AFX_IDS_APP_TITLE);
     if (m_strAppName.empty()) m_strAppName = m_strExeName;
     m_pszAppName = m_strAppName.c_str();
   }
-  m_strHelpFilePath = path.substr(0, ExtensionStart(path)) + L".HLP";
+  m_strHelpFilePath = WithoutExtension(path) + L".HLP";
   m_pszHelpFilePath = m_strHelpFilePath.c_str();
   // Until SetRegistryKey, profile settings would go to an initialisation file.
   m_strProfileName = m_strExeName + L".INI";
@@ -137,8 +122,8 @@ BOOL CWinApp::InitInstance() {
   // A satellite library beside the executable, named after it with the user's language
   // (QuenvaleDEU.dll) or LOC, supplies translated resources. It is mapped as data only: no
   // code of it runs.
-  const std::wstring path = ModulePath(m_hInstance != nullptr ? m_hInstance : AfxGetInstanceHandle());
-  const std::wstring stem = path.substr(0, ExtensionStart(path));
+  const std::wstring stem =
+      WithoutExtension(ModuleFilePath(m_hInstance != nullptr ? m_hInstance : AfxGetInstanceHandle()));
   wchar_t language[16] = L"";
   GetLocaleInfoW(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), LOCALE_SABBREVLANGNAME,
                  language, 16);
@@ -162,12 +147,7 @@ int CWinApp::ExitInstance() {
 }
 
 LRESULT CWinApp::ProcessWndProcException(CException* e, const MSG* pMsg) {
-  LRESULT result = 0;
-  if (pMsg != nullptr) {
-    if (pMsg->message == WM_CREATE) result = -1;  // the window is not created
-    // Painting that failed before BeginPaint would be asked for again and again.
-    if (pMsg->message == WM_PAINT) ValidateRect(pMsg->hwnd, nullptr);
-  }
+  const LRESULT result = pMsg != nullptr ? HandlerExceptionResult(*pMsg) : 0;
   if (dynamic_cast<CMemoryException*>(e) != nullptr)
     e->ReportError(MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
   else
@@ -205,10 +185,6 @@ HICON CWinApp::LoadIcon(UINT nIDResource) const {
   return ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(nIDResource));
 }
 
-HICON CWinApp::LoadIcon(LPCTSTR lpszResourceName) const {
-  return ::LoadIconW(AfxGetResourceHandle(), lpszResourceName);
-}
-
 void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey) {
   m_strRegistryKey = lpszRegistryKey != nullptr ? lpszRegistryKey : L"";
   m_pszRegistryKey = m_strRegistryKey.c_str();
@@ -242,6 +218,17 @@ void AfxEnableControlContainer(COccManager* pOccManager) {
 }
 
 COccManager* AfxGetModuleOccManager() { return Module().occManager; }
+
+BOOL PumpMessage(MSG& msg, const std::function<BOOL(MSG*)>& preTranslate) {
+  const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+  if (got == -1) msg.message = WM_NULL;
+  if (got == 0 || got == -1) return FALSE;
+  if (!preTranslate(&msg)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return TRUE;
+}
 
 BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE, LPTSTR lpCmdLine, int nCmdShow) {
   ModuleState& module = Module();

@@ -4,6 +4,7 @@
 #include "cmdtarget.h"
 #include "exceptions.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,18 +38,18 @@ class CWinThread : public CCmdTarget {
   virtual int ExitInstance();
   // Lets the windows under the message's target translate it first; TRUE when one did.
   virtual BOOL PreTranslateMessage(MSG* pMsg);
+  // Told by the framework that pWnd's window is destroyed or its object ends: when pWnd is the
+  // main window, there is none from now on, and Run's loop, if it runs, ends.
+  void WindowGone(const CWnd* pWnd);
 
   // The main window: the owner of the framework's message boxes and the target of the help
   // command. Cleared by the framework when that window is destroyed.
   CWnd* m_pMainWnd;
-  HANDLE m_hThread;
-  DWORD m_nThreadID;
 
  protected:
   MSG m_msgCur;  // the message the loop last took, WM_QUIT at its end
 
  private:
-  friend class CWnd;
   BOOL m_bRunning;  // Run's loop is active: the main window's destruction posts WM_QUIT
 };
 
@@ -80,7 +81,6 @@ class CWinApp : public CWinThread {
 
   // A shared icon from the application's resources; null when there is none.
   HICON LoadIcon(UINT nIDResource) const;
-  HICON LoadIcon(LPCTSTR lpszResourceName) const;
   // From now on profile settings live in the registry under
   // HKEY_CURRENT_USER\Software\<key>\<application name>; creates nothing by itself.
   void SetRegistryKey(LPCTSTR lpszRegistryKey);
@@ -127,6 +127,12 @@ void AfxSetResourceHandle(HINSTANCE hInstResource);
 void AfxEnableControlContainer(COccManager* pOccManager = nullptr);
 // The occupancy manager recorded for the module; null before AfxEnableControlContainer.
 COccManager* AfxGetModuleOccManager();
+
+// The framework's message pump, for the application's loop and the modal dialogs': takes the
+// thread's next message into msg and, unless preTranslate handles it, translates and dispatches
+// it. FALSE, with nothing dispatched, when the message is WM_QUIT or GetMessage fails (msg then
+// holds WM_NULL): the loop ends.
+BOOL PumpMessage(MSG& msg, const std::function<BOOL(MSG*)>& preTranslate);
 
 // The framework's start-up: instance handle, command line and the application's names.
 BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, int nCmdShow);

@@ -94,19 +94,12 @@ INT_PTR CDialog::DoModal() {
 }
 
 void CDialog::RunModalLoop() {
-  MSG msg;
-  while (!m_bEndModal && m_hWnd != nullptr) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == -1) break;
-    if (got == 0) {  // WM_QUIT ends the dialog too; the loop outside must still see it
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (!PreTranslateMessage(&msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
+  MSG msg = {};
+  while (!m_bEndModal && m_hWnd != nullptr &&
+         PumpMessage(msg, [this](MSG* pMsg) { return PreTranslateMessage(pMsg); })) {
   }
+  // WM_QUIT ends the dialog too; the loop outside must still see it.
+  if (msg.message == WM_QUIT) PostQuitMessage(static_cast<int>(msg.wParam));
 }
 
 void CDialog::EndDialog(int nResult) {

@@ -7,14 +7,6 @@
 
 namespace {
 
-BOOL CopyMessage(const std::wstring& text, LPTSTR lpszError, UINT nMaxError) {
-  if (lpszError == nullptr || nMaxError == 0) return FALSE;
-  const std::size_t n = text.size() < nMaxError - 1 ? text.size() : nMaxError - 1;
-  text.copy(lpszError, n);
-  lpszError[n] = L'\0';
-  return TRUE;
-}
-
 // Array new never yields null: running out of memory raises CMemoryException.
 void NewHandler() { AfxThrowMemoryException(); }
 
@@ -38,11 +30,21 @@ BOOL CException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpC
   return FALSE;
 }
 
+BOOL CException::CopyErrorMessage(const std::wstring& text, LPTSTR lpszError, UINT nMaxError,
+                                  PUINT pnHelpContext) {
+  if (pnHelpContext != nullptr) *pnHelpContext = 0;
+  if (lpszError == nullptr || nMaxError == 0) return FALSE;
+  const std::size_t n = text.size() < nMaxError - 1 ? text.size() : nMaxError - 1;
+  text.copy(lpszError, n);
+  lpszError[n] = L'\0';
+  return TRUE;
+}
+
 int CException::ReportError(UINT nType, UINT nMessageID) const {
   TCHAR text[512];
   if (!GetErrorMessage(text, sizeof text / sizeof text[0])) {
     if (nMessageID == 0 || LoadStringW(nullptr, nMessageID, text, 512) == 0)
-      CopyMessage(L"No error message is available.", text, 512);
+      CopyErrorMessage(L"No error message is available.", text, 512, nullptr);
   }
   return AfxMessageBox(text, nType);
 }
@@ -51,16 +53,15 @@ CMemoryException::CMemoryException() : CException(FALSE) {}
 
 BOOL CMemoryException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError,
                                        PUINT pnHelpContext) const {
-  if (pnHelpContext != nullptr) *pnHelpContext = 0;
-  return CopyMessage(L"Out of memory.", lpszError, nMaxError);
+  return CopyErrorMessage(L"Out of memory.", lpszError, nMaxError, pnHelpContext);
 }
 
 CResourceException::CResourceException() : CException(TRUE) {}
 
 BOOL CResourceException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError,
                                          PUINT pnHelpContext) const {
-  if (pnHelpContext != nullptr) *pnHelpContext = 0;
-  return CopyMessage(L"A required resource was unavailable.", lpszError, nMaxError);
+  return CopyErrorMessage(L"A required resource was unavailable.", lpszError, nMaxError,
+                          pnHelpContext);
 }
 
 CFileException::CFileException(int cause, LONG lOsError, LPCTSTR lpszFileName)
@@ -90,7 +91,6 @@ int CFileException::OsErrorToException(LONG lOsError) {
 
 BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError,
                                      PUINT pnHelpContext) const {
-  if (pnHelpContext != nullptr) *pnHelpContext = 0;
   static const wchar_t* const kCauses[] = {
       L"No error occurred while accessing %s.",
       L"An unexpected error occurred while accessing %s.",
@@ -115,7 +115,7 @@ BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError,
   text.replace(text.find(L"%s"), 2, name);
   if (m_lOsError != -1 && m_lOsError != NO_ERROR)
     text += L" (system error " + std::to_wstring(m_lOsError) + L")";
-  return CopyMessage(text, lpszError, nMaxError);
+  return CopyErrorMessage(text, lpszError, nMaxError, pnHelpContext);
 }
 
 void AfxThrowMemoryException() { throw &memoryException; }

@@ -21,6 +21,11 @@ class CException : public CObject {
   virtual int ReportError(UINT nType = MB_OK, UINT nMessageID = 0) const;
 
  protected:
+  // GetErrorMessage for an exception with a text of its own: text, cut to fit, into lpszError,
+  // and no help context.
+  static BOOL CopyErrorMessage(const std::wstring& text, LPTSTR lpszError, UINT nMaxError,
+                               PUINT pnHelpContext);
+
   BOOL m_bAutoDelete;
 };
 

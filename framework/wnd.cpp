@@ -25,12 +25,7 @@ class CUnexpectedException : public CException {
  public:
   explicit CUnexpectedException(std::wstring text) : CException(FALSE), text_(std::move(text)) {}
   BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext) const override {
-    if (pnHelpContext != nullptr) *pnHelpContext = 0;
-    if (lpszError == nullptr || nMaxError == 0) return FALSE;
-    const std::size_t n = text_.size() < nMaxError - 1 ? text_.size() : nMaxError - 1;
-    text_.copy(lpszError, n);
-    lpszError[n] = L'\0';
-    return TRUE;
+    return CopyErrorMessage(text_, lpszError, nMaxError, pnHelpContext);
   }
 
  private:
@@ -50,16 +45,23 @@ std::wstring Widen(const char* text) {
 LRESULT ReportException(CException* e, const MSG& msg) {
   try {
     if (CWinApp* app = AfxGetApp()) return app->ProcessWndProcException(e, &msg);
-    if (msg.message == WM_PAINT) ValidateRect(msg.hwnd, nullptr);
+    const LRESULT result = HandlerExceptionResult(msg);
     e->ReportError(MB_ICONSTOP);
+    return result;
   } catch (CException* inner) {
     inner->Delete();
   } catch (...) {
   }
-  return msg.message == WM_CREATE ? -1 : 0;
+  return HandlerExceptionResult(msg);
 }
 
 }  // namespace
+
+LRESULT HandlerExceptionResult(const MSG& msg) {
+  // Painting that failed before BeginPaint would be asked for again and again.
+  if (msg.message == WM_PAINT) ValidateRect(msg.hwnd, nullptr);
+  return msg.message == WM_CREATE ? -1 : 0;  // the window is not created
+}
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
@@ -119,8 +121,7 @@ CWnd::~CWnd() {
   if (m_hWnd != nullptr && FromHandlePermanent(m_hWnd) == this) ::DestroyWindow(m_hWnd);
   // A main window object that ends without ever having had its window (a dialog that could
   // not be created) must not stay behind as the main window.
-  if (CWinThread* thread = AfxGetThread(); thread != nullptr && thread->m_pMainWnd == this)
-    thread->m_pMainWnd = nullptr;
+  if (CWinThread* thread = AfxGetThread()) thread->WindowGone(this);
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
@@ -144,11 +145,7 @@ void CWnd::DetachDestroyed() {
   m_hWnd = nullptr;
   m_pfnSuper = nullptr;
   m_children.clear();
-  if (CWinThread* thread = AfxGetThread(); thread != nullptr && thread->m_pMainWnd == this) {
-    // A message loop that runs for the main window ends with it.
-    if (thread->m_bRunning) PostQuitMessage(0);
-    thread->m_pMainWnd = nullptr;
-  }
+  if (CWinThread* thread = AfxGetThread()) thread->WindowGone(this);
   PostNcDestroy();
 }
 

@@ -92,3 +92,6 @@ class CWnd : public CCmdTarget {
 
 // The framework's window procedure, for windows attached to a CWnd.
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The result of msg when an exception left its handler: -1 for WM_CREATE, else 0. A WM_PAINT's
+// window is validated, so that the system does not ask for the painting again.
+LRESULT HandlerExceptionResult(const MSG& msg);

@@ -1,7 +1,9 @@
-// What CFile's open asks of the system, seen through the system itself.
+// What CFile's open asks of the system, seen through the system itself; and the exceptions'
+// reports in a program that, like this one, links the framework's core without an application.
 #include <gtest/gtest.h>
 
 #include "bmpfixture.h"
+#include "windowdriver.h"
 
 #include <afxwin.h>
 
@@ -65,6 +67,26 @@ TEST(FileOnWindows, NamesAreRelativeToTheCurrentDirectory) {
   file.Close();
   SetCurrentDirectoryW(old);
   EXPECT_TRUE(opened);
+}
+
+TEST(ExceptionsOnWindows, ReportWithoutAnApplicationInABoxNamedAfterTheExecutable) {
+  HWND box = nullptr;
+  driver::MessageBoxSeen seen;
+  driver::Script script;
+  script.WaitFor([&] { return (box = driver::FindMessageBox()) != nullptr; }).Do([&] {
+    seen = driver::ReadMessageBox(box);
+    driver::DismissMessageBox(box);
+  });
+  script.Start();
+  const CFileException e(CFileException::fileNotFound, ERROR_FILE_NOT_FOUND, L"C:\\QV_01.bmp");
+  EXPECT_EQ(IDOK, e.ReportError());
+  EXPECT_TRUE(script.Finished());
+  wchar_t text[512];
+  ASSERT_TRUE(e.GetErrorMessage(text, 512));
+  EXPECT_EQ(text, seen.text);
+  EXPECT_EQ(L"image_gdi_tests", seen.caption);
+  EXPECT_EQ(LoadIconW(nullptr, IDI_EXCLAMATION), seen.icon) << "MB_OK names no icon";
+  EXPECT_EQ(nullptr, seen.owner);
 }
 
 }  // namespace

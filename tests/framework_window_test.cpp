@@ -104,6 +104,33 @@ class CTestException : public CException {
   }
 };
 
+// A dialog whose window cannot be made: its WM_CREATE handler raises.
+class FailingCreateDlg : public CDialog {
+ public:
+  FailingCreateDlg() : CDialog(kTemplate) {}
+
+ protected:
+  afx_msg LRESULT OnCreate(WPARAM, LPARAM) { throw new CTestException; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(FailingCreateDlg, CDialog)
+  ON_MESSAGE(WM_CREATE, &FailingCreateDlg::OnCreate)
+END_MESSAGE_MAP()
+
+// A window of the framework's own, attached from its first message on as its dialogs are.
+class TestWindow : public CWnd {
+ public:
+  BOOL Create() {
+    AttachOnCreate attach(this);
+    return CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                           nullptr) != nullptr;
+  }
+};
+
+// Ends a message loop that nothing else ends, with a code of its own.
+void CALLBACK QuitWithNine(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(9); }
+
 std::wstring ExecutablePath() {
   wchar_t path[MAX_PATH];
   const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -259,6 +286,31 @@ TEST_F(FrameworkWindows, TheMainWindowIsClearedWhenItsWindowGoesAndOnlyThen) {
   EXPECT_EQ(&mainWindow, theTestApp.m_pMainWnd);
 }
 
+TEST_F(FrameworkWindows, AnExceptionFromWmCreateIsReportedAndNoWindowIsMade) {
+  FailingCreateDlg dlg;
+  HWND box = nullptr;
+  driver::MessageBoxSeen seen;
+  Script script;
+  script.WaitFor([&] { return (box = driver::FindMessageBox()) != nullptr; }).Do([&] {
+    seen = driver::ReadMessageBox(box);
+    driver::DismissMessageBox(box);
+  });
+  EXPECT_EQ(-1, RunModal(dlg, script, false));
+  EXPECT_EQ(L"Test exception text", seen.text);
+  EXPECT_EQ(nullptr, dlg.m_hWnd);
+}
+
+TEST_F(FrameworkWindows, WmQuitEndsTheModalLoopAndIsLeftForTheLoopOutside) {
+  DerivedDlg dlg;
+  Script script;
+  script.WaitFor(Shown(dlg)).Do([] { PostQuitMessage(3); });
+  RunModal(dlg, script);
+  EXPECT_EQ(nullptr, dlg.m_hWnd);
+  MSG msg = {};
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "WM_QUIT was taken";
+  EXPECT_EQ(3u, msg.wParam);
+}
+
 TEST_F(FrameworkWindows, DoModalGivesMinusOneForATemplateThatIsMissing) {
   CDialog dlg(999);
   EXPECT_EQ(-1, dlg.DoModal());
@@ -327,11 +379,21 @@ TEST_F(FrameworkWindows, AfxWinMainEndsWithExitInstanceWhenInitInstanceSaysFalse
     int exitCode;  // ExitInstance's own, -1 for the framework's
     int expected;
   };
+  TestWindow mainWindow;
   const Case cases[] = {
       {"FALSE: no loop, ExitInstance's result", [] { return FALSE; }, 7, 7},
       {"TRUE: the loop runs to WM_QUIT, whose code it gives",
        [] { PostQuitMessage(5); return TRUE; }, -1, 5},
+      {"TRUE: the loop ends with the main window's window (code 0, not the timer's 9)",
+       [&] {
+         if (!mainWindow.Create()) return FALSE;
+         theTestApp.m_pMainWnd = &mainWindow;
+         PostMessageW(mainWindow.m_hWnd, WM_CLOSE, 0, 0);
+         return TRUE;
+       },
+       -1, 0},
   };
+  const UINT_PTR backstop = SetTimer(nullptr, 0, 5000, QuitWithNine);
   for (const Case& c : cases) {
     theTestApp.calls.clear();
     theTestApp.initInstance = c.initInstance;
@@ -343,6 +405,8 @@ TEST_F(FrameworkWindows, AfxWinMainEndsWithExitInstanceWhenInitInstanceSaysFalse
     EXPECT_EQ(order, theTestApp.calls) << c.what;
     EXPECT_STREQ(L"one two", theTestApp.m_lpCmdLine);
   }
+  KillTimer(nullptr, backstop);
+  EXPECT_EQ(nullptr, theTestApp.m_pMainWnd);
   theTestApp.initInstance = nullptr;
   theTestApp.exitCode = -1;
 }

@@ -756,6 +756,26 @@ class PeFile {
   const IMAGE_OPTIONAL_HEADER32& optional() const { return optional_; }
   uint16_t magic() const { return magic_; }
 
+  // The names of the sections, in their order. A name longer than 8 characters stands in the
+  // COFF string table after the symbols, and the header holds "/" and its offset there.
+  std::vector<std::string> SectionNames() const {
+    std::vector<std::string> names;
+    for (const IMAGE_SECTION_HEADER& s : sections_) {
+      const char* short_name = reinterpret_cast<const char*>(s.Name);
+      std::string name(short_name, strnlen(short_name, IMAGE_SIZEOF_SHORT_NAME));
+      if (!name.empty() && name[0] == '/') {
+        if (file_.PointerToSymbolTable == 0)
+          throw std::runtime_error("section " + name + " without a string table");
+        Reader r(bytes_, file_.PointerToSymbolTable + file_.NumberOfSymbols * 18 +
+                             std::stoul(name.substr(1)));
+        name.clear();
+        for (char c; (c = static_cast<char>(r.U8())) != 0;) name += c;
+      }
+      names.push_back(name);
+    }
+    return names;
+  }
+
   // The DLL names of the import directory, then those of the delay-load directory.
   std::vector<std::string> ImportedDlls() const {
     std::vector<std::string> names;
@@ -818,6 +838,18 @@ TEST_F(ProgramFile, IsA32BitX86GuiProgram) {
   EXPECT_TRUE(pe_->file().Characteristics & IMAGE_FILE_32BIT_MACHINE);
   EXPECT_FALSE(pe_->file().Characteristics & IMAGE_FILE_DLL);
   EXPECT_EQ(IMAGE_SUBSYSTEM_WINDOWS_GUI, pe_->optional().Subsystem);
+}
+
+TEST_F(ProgramFile, ReleaseBuildCarriesNoDebugSections) {
+  // The static runtime brings debug sections of its own; a Release build strips them.
+  const std::string build_type = QUENVALE_BUILD_TYPE;
+  if (build_type != "Release") GTEST_SKIP() << "a " << build_type << " build keeps them";
+  const std::vector<std::string> names = pe_->SectionNames();
+  EXPECT_NE(names.end(), std::find(names.begin(), names.end(), ".text"));
+  std::vector<std::string> debug;
+  std::copy_if(names.begin(), names.end(), std::back_inserter(debug),
+               [](const std::string& name) { return name.rfind(".debug", 0) == 0; });
+  EXPECT_EQ(std::vector<std::string>{}, debug) << "debug sections";
 }
 
 TEST_F(ProgramFile, ImportsOnlyDllsOfTheSystem) {

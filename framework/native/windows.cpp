@@ -109,6 +109,17 @@ DWORD GetFullPathNameW(LPCWSTR name, DWORD size, WCHAR* buffer, WCHAR**) {
   return static_cast<DWORD>(path.size());
 }
 
+DWORD GetModuleFileNameW(HMODULE, WCHAR* buffer, DWORD size) {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+  if (n <= 0 || size == 0) return 0;
+  // Cut to the buffer with its terminator, as Windows does; the result is then size.
+  const DWORD kept = static_cast<DWORD>(n) < size ? static_cast<DWORD>(n) : size - 1;
+  for (DWORD i = 0; i < kept; ++i) buffer[i] = static_cast<unsigned char>(path[i]);
+  buffer[kept] = L'\0';
+  return static_cast<DWORD>(n) < size ? kept : size;
+}
+
 int LoadStringW(void*, UINT, WCHAR*, int) { return 0; }
 
 int MessageBoxW(void*, LPCWSTR text, LPCWSTR caption, UINT) {

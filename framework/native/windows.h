@@ -1,6 +1,7 @@
 // The part of the Win32 API that the image code and its framework pieces use, for the native
-// build on Linux: the types and structures as Windows lays them out, files over POSIX, and a
-// StretchDIBits that records its call instead of drawing (there is no GDI here).
+// build on Linux: the types and structures as Windows lays them out, files over POSIX, a
+// message box written to the error stream, and a StretchDIBits that records its call instead
+// of drawing (there is no GDI here).
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,7 @@ typedef const WCHAR* LPCWSTR;
 typedef const char* LPCSTR;
 typedef void* LPVOID;
 typedef void* HANDLE;
+typedef void* HMODULE;
 typedef struct NativeDC* HDC;
 typedef struct NativeIcon* HICON;
 
@@ -46,6 +48,7 @@ typedef struct NativeIcon* HICON;
 #define FILE_END 2
 #define MAX_PATH 260
 #define MB_OK 0x0u
+#define MB_ICONMASK 0xF0u
 #define MB_ICONSTOP 0x10u
 #define MB_ICONEXCLAMATION 0x30u
 #define MB_SYSTEMMODAL 0x1000u
@@ -113,6 +116,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, DWORD* read, void* overla
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
 BOOL CloseHandle(HANDLE handle);
 DWORD GetFullPathNameW(LPCWSTR name, DWORD size, WCHAR* buffer, WCHAR** filePart);
+// The running program's path (any module: there is only the one here).
+DWORD GetModuleFileNameW(HMODULE module, WCHAR* buffer, DWORD size);
 int MessageBoxW(void* owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc,
