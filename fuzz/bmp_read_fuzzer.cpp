@@ -42,14 +42,15 @@ class InputFile {
 };
 
 // Read allocates the two blocks that a readable header asks for, up to 4 GiB each, before it
-// finds the file short of them; under AddressSanitizer each such input takes seconds. Headers
-// that ask for more than 64 MiB within 32 bits are left out; larger ones Read refuses unread.
+// finds the file short of them; under AddressSanitizer a 4 GiB input takes seconds. Headers
+// that ask for more than 1 MiB within 32 bits are left out (larger ones Read refuses unread):
+// an input of libFuzzer's default 4 KiB cannot hold so many pixels anyway.
 bool AsksForLargeBlocks(const uint8_t* data, size_t size) {
   BITMAPINFOHEADER header;
   if (size < sizeof(BITMAPFILEHEADER) + sizeof header) return false;
   std::memcpy(&header, data + sizeof(BITMAPFILEHEADER), sizeof header);
   const uint64_t pixelSize = DibPixelSize(header);
-  return pixelSize > (64 << 20) && pixelSize <= UINT32_MAX;
+  return pixelSize > (1 << 20) && pixelSize <= UINT32_MAX;
 }
 
 }  // namespace

@@ -23,8 +23,10 @@
 
 namespace {
 
-// Larger blocks are left out: the fuzzer's memory is smaller.
-constexpr uint64_t kLargestBlock = 64 << 20;
+// Larger blocks are left out. 1 MiB holds the command's 512 x 512 pictures, and the guards'
+// arithmetic is the same for every size; at 64 MiB the steps on the largest pictures slowed
+// the fuzzer to a hundred inputs a second.
+constexpr uint64_t kLargestBlock = 1 << 20;
 
 class Input {
  public:
