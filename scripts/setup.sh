@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make python3 mingw-w64 wine xvfb xdotool imagemagick x11-utils
-          libgtest-dev libbenchmark-dev clang libclang-rt-14-dev)
+          libgtest-dev clang libclang-rt-14-dev)
 i386_packages=(wine32:i386)
 
 missing=()
