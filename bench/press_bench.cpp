@@ -67,8 +67,7 @@ long MinorFaults() {
 }
 
 uint64_t Checksum(const CMyDIB& dib) {
-  const BITMAPINFOHEADER& h = dib.m_pBMI->bmiHeader;
-  const uint64_t n = uint64_t(DibStride(h)) * uint64_t(h.biHeight);
+  const uint64_t n = DibPixelSize(dib.m_pBMI->bmiHeader);
   uint64_t sum = 14695981039346656037ull;
   for (uint64_t i = 0; i < n; ++i) sum = (sum ^ dib.m_pBits[i]) * 1099511628211ull;
   return sum;

@@ -8,7 +8,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/build.sh"
-bench_dir=${QUENVALE_BENCH_DIR:-$root/build/bench}
 
 which=both
 case "${1:-}" in
@@ -18,15 +17,11 @@ esac
 "$root/scripts/setup.sh"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ "$which" != wine ]; then
-  cmake -S "$root" -B "$bench_dir" -DCMAKE_BUILD_TYPE=Release -DQUENVALE_SANITIZE=OFF \
-        -DQUENVALE_BENCHMARKS=ON >/dev/null
-  cmake --build "$bench_dir" -j "$(nproc)" --target press_bench >/dev/null
+  build_bench press_bench >/dev/null
   "$bench_dir/bench/press_bench" "$@"
 fi
 if [ "$which" != native ]; then
-  cmake -S "$root" -B "$win32_dir" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-  cmake --build "$win32_dir" -j "$(nproc)" --target press_bench >/dev/null
+  build_windows press_bench >/dev/null
   export WINEPREFIX=$win32_dir/wineprefix
   trap '"$root/scripts/wine-run" --stop >/dev/null 2>&1 || true' EXIT
   "$root/scripts/wine-run" --start

@@ -23,19 +23,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/build.sh"
-bench_dir=${QUENVALE_BENCH_DIR:-$root/build/bench}
 rounds=${ROUNDS:-20}
 rounds_large=${ROUNDS_LARGE:-10}
 
 # The peers; the test command does not install them.
 "$root/scripts/setup.sh" graphicsmagick netpbm
 
-cmake -S "$root" -B "$bench_dir" -DCMAKE_BUILD_TYPE=Release -DQUENVALE_SANITIZE=OFF \
-      -DQUENVALE_BENCHMARKS=ON >/dev/null
-cmake --build "$bench_dir" -j "$(nproc)" --target press_bench quenvale_pipe >/dev/null
-cmake -S "$root" -B "$win32_dir" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$win32_dir" -j "$(nproc)" --target quenvale_pipe >/dev/null
+build_bench press_bench quenvale_pipe >/dev/null
+build_windows quenvale_pipe >/dev/null
 pipe=$bench_dir/bench/quenvale_pipe
 pipe_exe=$win32_dir/bench/quenvale_pipe.exe
 

@@ -11,9 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/quenvale.sh"
 
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$win32_dir" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$win32_dir" -j "$(nproc)" --target Quenvale >/dev/null
+build_windows Quenvale >/dev/null
 exe=$win32_dir/quenvale/Quenvale.exe
 
 work=$root/run

@@ -14,6 +14,7 @@
 
 namespace {
 
+using driver::ExecutablePath;
 using driver::ExecutableStem;
 using driver::Script;
 using driver::Shown;
@@ -74,12 +75,6 @@ class SentMessages {
   HWND watched_ = nullptr;
   std::vector<WPARAM> wParams_;
 };
-
-std::wstring ExecutablePath() {
-  wchar_t path[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return std::wstring(path, n);
-}
 
 // A 32 x 32 icon whose pixel (column c, row r) has red 8c, green 8r and blue 0x5A, so that
 // any pixel of it drawn on the screen tells where the icon's corner is.

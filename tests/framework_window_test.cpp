@@ -14,6 +14,7 @@
 
 namespace {
 
+using driver::ExecutablePath;
 using driver::Script;
 using driver::Shown;
 
@@ -130,12 +131,6 @@ class TestWindow : public CWnd {
 
 // Ends a message loop that nothing else ends, with a code of its own.
 void CALLBACK QuitWithNine(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(9); }
-
-std::wstring ExecutablePath() {
-  wchar_t path[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return std::wstring(path, n);
-}
 
 class FrameworkWindows : public ::testing::Test {
  protected:

@@ -118,10 +118,15 @@ inline std::function<bool()> Shown(const CWnd& dlg) {
   return [&dlg] { return dlg.m_hWnd != nullptr && IsWindowVisible(dlg.m_hWnd); };
 }
 
+// The full path of this program's file.
+inline std::wstring ExecutablePath() {
+  wchar_t path[MAX_PATH];
+  return std::wstring(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
+}
+
 // The file name of this program without its directory and extension.
 inline std::wstring ExecutableStem() {
-  wchar_t path[MAX_PATH];
-  std::wstring name(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
+  std::wstring name = ExecutablePath();
   name.erase(0, name.find_last_of(L'\\') + 1);
   return name.substr(0, name.find_last_of(L'.'));
 }
